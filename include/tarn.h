@@ -120,6 +120,77 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  * Adaptive basis selection
  * ====================================================================== */
 
+/* Layouts shared by the selection routines. Every matrix with n rows has
+ * leading dimension exactly n (no separate argument).
+ *   xcand  (n, ncand)  candidate columns; columns 1..nforce are forced.
+ *   xwork  (n, ncand)  working copy, equal to xcand on entry; transformed.
+ *   ywork  (n)         working response, y on entry; on return H_m...H_1 y.
+ *   hvec   (n, nmax)   Householder store: column k is the unit vector v_k
+ *                      (v_k(1..k-1) = 0) of the reflection H_k = I - 2 v_k v_k'.
+ *   hdiag  (nmax)      diagonal of the triangular factor.
+ *   ycomp  (nmax)      ycomp(k) = row k of H_k...H_1 y.
+ *   fitv   (n, nmax)   fitv(:,k) = least-squares fit of y on the first k
+ *                      selected columns.
+ *   rss    (nmax)      rss(k) = residual sum of squares of size k.
+ *   isel   (nmax)      isel(k) = candidate taken at step k.
+ *   iused  (ncand)     1 = taken or excluded as dependent, 0 = available. */
+
+/* Reflection for one column: hcol := unit vector v with (I - 2 v v') x equal
+ * to x in rows 1..k-1, hdiag(k) in row k and 0 below.
+ * n (in) length; k (in) 1 <= k <= n, first row reduced; x (in, n) the
+ * column, unchanged, x(k..n) not all zero; hcol (out, n); hdiag (out, k):
+ * only hdiag(k) = -sign(x(k))*||x(k..n)|| is written (the sign bit of x(k)
+ * decides, so x(k) = -0 counts as negative). */
+void householder_(const int32_t* n, const int32_t* k, const double* x, double* hcol,
+                  double* hdiag) TARN_NOEXCEPT;
+
+/* z := (I - 2 hcol hcol') z, over all n elements. hcol (in, n) a unit
+ * reflection vector (a column of hvec); z (in-out, n). */
+void applyhouseholder_(const int32_t* n, const double* hcol, double* z) TARN_NOEXCEPT;
+
+/* Greedy forward pre-selection. Columns 1..nforce are taken first, in order;
+ * then each step adds the available candidate that most reduces the residual
+ * sum of squares (at step 1 without forced columns: the smallest residual sum
+ * wins, the later candidate on ties; at later steps: the largest reduction
+ * wins, the earlier candidate on ties, a zero reduction never wins, and a
+ * candidate whose remaining squared norm is below 1e-40 is excluded, iused = 1).
+ *   xwork (in-out, n*ncand) must equal xcand on entry; n, ncand (in);
+ *   ywork (in-out, n) the response on entry; nforce (in) 0 <= nforce <= nmax,
+ *   nforce <= ncand, forced columns independent; nmax (in) steps, nmax <= n;
+ *   isel (out, nmax); rss (out, nmax): rss(max(nforce,1)..nmax) written, the
+ *   elements below nforce left as they were; iused (out, ncand);
+ *   hvec (out, n*max(nmax,1)), column 1 cleared on entry; hdiag, ycomp
+ *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n); xcand (in, n*ncand).
+ * A candidate column of zeros never wins step 1 (its score is 0/0); it stays
+ * available and is excluded at the next scored step. When a step k finds no
+ * candidate the selection ends there: isel(k..nmax) = 0 marks the steps not
+ * made, and rss, hvec, hdiag, ycomp and fitv of those sizes are not written.
+ * Takes n doubles of heap scratch; if the heap cannot supply them the process
+ * ends (exit status 1), and if 8*n exceeds 2^31 - 1 bytes it ends with exit
+ * status 2, each after a message on standard error, before anything is
+ * written. */
+void presele2_(double* xwork, const int32_t* n, const int32_t* ncand, double* ywork,
+               const int32_t* nforce, const int32_t* nmax, int32_t* isel, double* rss,
+               int32_t* iused, double* hvec, double* hdiag, double* ycomp, double* fitv,
+               double* w1, double* w2, const double* xcand) TARN_NOEXCEPT;
+
+/* Model size from the residual sums of squares of pre-selection. With lo =
+ * nforce (1 when nforce = 0), crit(i) for i = lo..hi:
+ *   method 1: (rss(i)/n) / (1 - (lo + cost*(i-lo))/n)^2, hi = min(nmax,
+ *             lo + trunc((n - lo)/cost));
+ *   method 2: n*log(rss(i)/n) + 2i (Akaike), hi = nmax;
+ *   method 3: n*log(rss(i)/n) + i*log(n) (Bayesian), hi = nmax;
+ *   method 4: rss(i) + 2i*rss(nmax)/(n - nmax) (Cp), hi = nmax;
+ *   other:    as method 1 without the bound on hi.
+ * nsel (out) = the size with the smallest value (signed comparison, the
+ * smaller size on ties); an empty range gives nsel = lo - 1. crit (out, nmax):
+ * only crit(lo..hi) is written. cost is read by method 1 and the others above 4.
+ * The quotient (n - lo)/cost is clamped to the 32-bit range before it bounds
+ * hi (cost = 0 gives no bound); a quotient that is not a number counts as 0. */
+void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const int32_t* nmax,
+             const int32_t* method, const double* cost, int32_t* nsel,
+             double* crit) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
