@@ -124,6 +124,42 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  * Smoothing spline models
  * ====================================================================== */
 
+/* Permutations applied in place. perm(1..n) is a permutation of 1..n. With
+ * job = 0 (gather) the new element j is the old element perm(j), which puts
+ * data into the order recorded by a pivot or sorting vector; with any other
+ * job (scatter) the new element perm(j) is the old element j, which undoes
+ * the gather. perm (in-out) is written while the routine works (its signs
+ * mark the cycles) and holds its entry values again on return; it must be
+ * writable. No scratch is used.
+ * When n < 2 (ncol < 2 for dcpmut_) nothing is read or written. When perm is
+ * not a permutation of 1..n (an entry outside 1..n or a repeated entry),
+ * nothing is moved and perm is left as it was. */
+
+/* Permutes the double vector x (in-out, length n). */
+void dprmut_(double* x, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the integer vector ix (in-out, length n). */
+void prmut_(int32_t* ix, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the columns of x (in-out, ldx by ncol): with job = 0 column j
+ * becomes the old column perm(j), otherwise column perm(j) becomes the old
+ * column j. Only rows 1..nrow of each column move (none when nrow <= 0); the
+ * rows below stay where they are. perm has length ncol. */
+void dcpmut_(double* x, const int32_t* ldx, const int32_t* nrow, const int32_t* ncol,
+             int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Returns the number of monomials of total degree at most m-1 in dim
+ * variables, the binomial C(m-1+dim, dim): the dimension of the null space
+ * of a thin plate penalty of order m. 0 when m < 1 or dim < 0. A count that
+ * does not fit a 32-bit integer is returned as INT32_MAX. */
+int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
+
+/* Returns n! for 0 <= n <= 12 (1 for n = 0 and n = 1) and 0 for n < 0. For
+ * n >= 13 it returns the 32-bit product 2*3*...*n, that is n! modulo 2^32
+ * read as a two's complement integer (fact_(13) = 1932053504, fact_(17) =
+ * -288522240), which is 0 for every n >= 34; no overflow traps. */
+int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  * ====================================================================== */
