@@ -168,6 +168,66 @@ int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
  * Simulation support
  * ====================================================================== */
 
+/* Builds a periodic spline problem on the unit interval from the Fourier
+ * coefficients of two periodic functions f and g, with u = nfour/2 the
+ * highest frequency, co = cos(2 pi k x), s = sin(2 pi k x) and
+ * cn = cos(pi nfour x) at each point x:
+ *   fval = a_0 + 0.5 a_u cn + sum_{k=1..u-1} 2 (a_k co + b_k s),
+ *   gval = c_0 + 0.5 c_u cn + sum_{k=1..u-1} 2 (c_k co + d_k s),
+ *   hval = a_0 c_0 + 2 a_u c_u cn
+ *          + sum_{k=1..u-1} 2 ((a_k c_k - b_k d_k) co + (a_k d_k + b_k c_k) s)
+ * (note the weight 2 a_u c_u of the highest frequency in hval against 0.5
+ * in fval, gval and the design).
+ *   nfour  (in)  even, >= 2.
+ *   n      (in)  number of points, >= 2.
+ *   ncol   (in)  number of design columns: nfour, or odd with 1 <= ncol < nfour.
+ *                With ncol = nfour, m = u-1 and L = u+1; with ncol odd,
+ *                m = (ncol-1)/2 and L = m+1.
+ *   mord   (in)  order of the penalty; frequency k weighs (2 pi k)^(2 mord),
+ *                the power formed by repeated squaring (a negative mord
+ *                gives the reciprocal of the weight of -mord).
+ *   x      (in)  points, length n.
+ *   fcoef  (in)  4(u+1) doubles: record k = 0..u is fcoef(4k+1..4k+4) =
+ *                (a_k, b_k, c_k, d_k), (a, b) the cosine and sine
+ *                coefficients of f, (c, d) those of g; of records 0 and u
+ *                only a and c are read.
+ *   xd     (out) ldxd by ncol design: column 1 = c_0; column 1+k, k = 1..m,
+ *                = 2 (c_k co + d_k s); column L (only when ncol = nfour)
+ *                = 0.5 c_u cn; column L+k, k = 1..m, = 2 (c_k s - d_k co).
+ *   ldxd   (in)  leading dimension of xd, >= n.
+ *   hval   (out) the product series at the points, length n.
+ *   pen    (out) ldpen by ncol diagonal penalty: rows and columns 1..ncol are
+ *                zero except pen(1+k,1+k) = pen(L+k,L+k) = (2 pi k)^(2 mord),
+ *                k = 1..m, and, when ncol = nfour,
+ *                pen(L,L) = 0.5 (pi nfour)^(2 mord).
+ *   ldpen  (in)  leading dimension of pen, >= ncol.
+ *   fval   (out) f at the points, length n.
+ *   gval   (out) g at the points, length n.
+ *   info   (out) 0 success; 1 nfour < 2 or n < 2; 2 nfour odd; 3 ncol even
+ *                and not nfour; 4 ncol odd and greater than nfour, or below
+ *                1 (the design has no columns for frequencies u and above).
+ *                The checks run in this order. On codes 1 to 4 only info is
+ *                written. */
+void mkxys_(const int32_t* nfour, const int32_t* n, const int32_t* ncol, const int32_t* mord,
+            const double* x, const double* fcoef, double* xd, const int32_t* ldxd, double* hval,
+            double* pen, const int32_t* ldpen, double* fval, double* gval,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 (x/h)^2) + exp(-0.5 ((1-x)/h)^2)) / (h c): with
+ * c = sqrt(2 pi), the normal density of standard deviation h at 0 plus its
+ * copy at 1. h > 0 and c != 0 are the caller's to ensure; otherwise the
+ * value is whatever IEEE arithmetic gives. */
+double k00_(const double* x, const double* h, const double* c) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 z1^2)/w1 + 2 exp(-0.5 z2^2)/w2) / (3 c) with
+ * z1 = (x - p3)/w1 and z2 = (x - p3 - t(kind))/w2: with c = sqrt(2 pi), the
+ * density of one third N(0.3, 0.015^2) plus two thirds
+ * N(0.3 + t(kind), 0.045^2). The constants are single-precision numbers
+ * widened to double: p3 = 0.3f, w1 = 0.015f, w2 = 0.045f and
+ * t(1..4) = 0.2f, 0.15f, 0.1f, 0.05f (p3 is 0.30000001192092896).
+ * kind (in) 1..4; for any other kind the result is a quiet NaN. */
+double f00_(const double* x, const int32_t* kind, const double* c) TARN_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
