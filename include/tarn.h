@@ -195,6 +195,42 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
  * Smoothing spline models
  * ====================================================================== */
 
+/* Permutations applied in place. perm(1..n) is a permutation of 1..n. With
+ * job = 0 (gather) the new element j is the old element perm(j), which puts
+ * data into the order recorded by a pivot or sorting vector; with any other
+ * job (scatter) the new element perm(j) is the old element j, which undoes
+ * the gather. perm (in-out) is written while the routine works (its signs
+ * mark the cycles) and holds its entry values again on return; it must be
+ * writable. No scratch is used.
+ * When n < 2 (ncol < 2 for dcpmut_) nothing is read or written. When perm is
+ * not a permutation of 1..n (an entry outside 1..n or a repeated entry),
+ * nothing is moved and perm is left as it was. */
+
+/* Permutes the double vector x (in-out, length n). */
+void dprmut_(double* x, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the integer vector ix (in-out, length n). */
+void prmut_(int32_t* ix, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the columns of x (in-out, ldx by ncol): with job = 0 column j
+ * becomes the old column perm(j), otherwise column perm(j) becomes the old
+ * column j. Only rows 1..nrow of each column move (none when nrow <= 0); the
+ * rows below stay where they are. perm has length ncol. */
+void dcpmut_(double* x, const int32_t* ldx, const int32_t* nrow, const int32_t* ncol,
+             int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Returns the number of monomials of total degree at most m-1 in dim
+ * variables, the binomial C(m-1+dim, dim): the dimension of the null space
+ * of a thin plate penalty of order m. 0 when m < 1 or dim < 0. A count that
+ * does not fit a 32-bit integer is returned as INT32_MAX. */
+int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
+
+/* Returns n! for 0 <= n <= 12 (1 for n = 0 and n = 1) and 0 for n < 0. For
+ * n >= 13 it returns the 32-bit product 2*3*...*n, that is n! modulo 2^32
+ * read as a two's complement integer (fact_(13) = 1932053504, fact_(17) =
+ * -288522240), which is 0 for every n >= 34; no overflow traps. */
+int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  * ====================================================================== */
@@ -202,6 +238,66 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
 /* ======================================================================
  * Simulation support
  * ====================================================================== */
+
+/* Builds a periodic spline problem on the unit interval from the Fourier
+ * coefficients of two periodic functions f and g, with u = nfour/2 the
+ * highest frequency, co = cos(2 pi k x), s = sin(2 pi k x) and
+ * cn = cos(pi nfour x) at each point x:
+ *   fval = a_0 + 0.5 a_u cn + sum_{k=1..u-1} 2 (a_k co + b_k s),
+ *   gval = c_0 + 0.5 c_u cn + sum_{k=1..u-1} 2 (c_k co + d_k s),
+ *   hval = a_0 c_0 + 2 a_u c_u cn
+ *          + sum_{k=1..u-1} 2 ((a_k c_k - b_k d_k) co + (a_k d_k + b_k c_k) s)
+ * (note the weight 2 a_u c_u of the highest frequency in hval against 0.5
+ * in fval, gval and the design).
+ *   nfour  (in)  even, >= 2.
+ *   n      (in)  number of points, >= 2.
+ *   ncol   (in)  number of design columns: nfour, or odd with 1 <= ncol < nfour.
+ *                With ncol = nfour, m = u-1 and L = u+1; with ncol odd,
+ *                m = (ncol-1)/2 and L = m+1.
+ *   mord   (in)  order of the penalty; frequency k weighs (2 pi k)^(2 mord),
+ *                the power formed by repeated squaring (a negative mord
+ *                gives the reciprocal of the weight of -mord).
+ *   x      (in)  points, length n.
+ *   fcoef  (in)  4(u+1) doubles: record k = 0..u is fcoef(4k+1..4k+4) =
+ *                (a_k, b_k, c_k, d_k), (a, b) the cosine and sine
+ *                coefficients of f, (c, d) those of g; of records 0 and u
+ *                only a and c are read.
+ *   xd     (out) ldxd by ncol design: column 1 = c_0; column 1+k, k = 1..m,
+ *                = 2 (c_k co + d_k s); column L (only when ncol = nfour)
+ *                = 0.5 c_u cn; column L+k, k = 1..m, = 2 (c_k s - d_k co).
+ *   ldxd   (in)  leading dimension of xd, >= n.
+ *   hval   (out) the product series at the points, length n.
+ *   pen    (out) ldpen by ncol diagonal penalty: rows and columns 1..ncol are
+ *                zero except pen(1+k,1+k) = pen(L+k,L+k) = (2 pi k)^(2 mord),
+ *                k = 1..m, and, when ncol = nfour,
+ *                pen(L,L) = 0.5 (pi nfour)^(2 mord).
+ *   ldpen  (in)  leading dimension of pen, >= ncol.
+ *   fval   (out) f at the points, length n.
+ *   gval   (out) g at the points, length n.
+ *   info   (out) 0 success; 1 nfour < 2 or n < 2; 2 nfour odd; 3 ncol even
+ *                and not nfour; 4 ncol odd and greater than nfour, or below
+ *                1 (the design has no columns for frequencies u and above).
+ *                The checks run in this order. On codes 1 to 4 only info is
+ *                written. */
+void mkxys_(const int32_t* nfour, const int32_t* n, const int32_t* ncol, const int32_t* mord,
+            const double* x, const double* fcoef, double* xd, const int32_t* ldxd, double* hval,
+            double* pen, const int32_t* ldpen, double* fval, double* gval,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 (x/h)^2) + exp(-0.5 ((1-x)/h)^2)) / (h c): with
+ * c = sqrt(2 pi), the normal density of standard deviation h at 0 plus its
+ * copy at 1. h > 0 and c != 0 are the caller's to ensure; otherwise the
+ * value is whatever IEEE arithmetic gives. */
+double k00_(const double* x, const double* h, const double* c) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 z1^2)/w1 + 2 exp(-0.5 z2^2)/w2) / (3 c) with
+ * z1 = (x - p3)/w1 and z2 = (x - p3 - t(kind))/w2: with c = sqrt(2 pi), the
+ * density of one third N(0.3, 0.015^2) plus two thirds
+ * N(0.3 + t(kind), 0.045^2). The constants are single-precision numbers
+ * widened to double: p3 = 0.3f, w1 = 0.015f, w2 = 0.045f and
+ * t(1..4) = 0.2f, 0.15f, 0.1f, 0.05f (p3 is 0.30000001192092896).
+ * kind (in) 1..4; for any other kind the result is a quiet NaN. */
+double f00_(const double* x, const int32_t* kind, const double* c) TARN_NOEXCEPT;
 
 #ifdef __cplusplus
 }

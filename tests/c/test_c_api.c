@@ -78,10 +78,47 @@ static void selection(void)
     check(nsel == 2, "nbsele_"); /* 4 log(1/8) + 4 < 4 log(1/4) + 2 */
 }
 
+static void splines(void)
+{
+    const int32_t n = 3, gather = 0, scatter = 1, ldx = 2, nrow = 2, m = 3, dim = 2, five = 5;
+    int32_t perm[3] = {2, 3, 1}, ix[3] = {10, 20, 30};
+    double x[3] = {10.0, 20.0, 30.0};
+    double a[6] = {1, 2, 3, 4, 5, 6};
+
+    dprmut_(x, &n, perm, &gather);
+    check(x[0] == 20.0 && x[1] == 30.0 && x[2] == 10.0, "dprmut_");
+    prmut_(ix, &n, perm, &scatter);
+    check(ix[0] == 30 && ix[1] == 10 && ix[2] == 20, "prmut_");
+    dcpmut_(a, &ldx, &nrow, &n, perm, &gather);
+    check(a[0] == 3.0 && a[5] == 2.0, "dcpmut_");
+    check(perm[0] == 2 && perm[1] == 3 && perm[2] == 1, "perm restored");
+    check(mkpoly_(&m, &dim) == 6, "mkpoly_");
+    check(fact_(&five) == 120, "fact_");
+}
+
+static void simulation(void)
+{
+    const int32_t nfour = 2, n = 2, ncol = 2, mord = 1, ld = 2, kind = 1;
+    const double x[2] = {0.0, 0.0}, fcoef[8] = {1.0, 0.0, 2.0, 0.0, 3.0, 0.0, 4.0, 0.0};
+    double xd[4], hval[2], pen[4], fval[2], gval[2];
+    const double pt = 0.25, h = 0.1, c = 1.0;
+    int32_t info = -1;
+
+    mkxys_(&nfour, &n, &ncol, &mord, x, fcoef, xd, &ld, hval, pen, &ld, fval, gval, &info);
+    /* at x = 0: f = 1 + 0.5*3, g = 2 + 0.5*4, h = 1*2 + 2*3*4, columns (2, 0.5*4) */
+    check(info == 0 && fval[0] == 2.5 && gval[1] == 4.0 && hval[0] == 26.0 && xd[0] == 2.0 &&
+              xd[3] == 2.0 && pen[0] == 0.0 && pen[2] == 0.0,
+          "mkxys_");
+    check(k00_(&pt, &h, &c) > 0.0, "k00_");
+    check(f00_(&pt, &kind, &c) > 0.0, "f00_");
+}
+
 int main(void)
 {
     kernels();
     selection();
+    splines();
+    simulation();
     if (failures == 0) printf("every routine reached through tarn.h\n");
     return failures == 0 ? 0 : 1;
 }
