@@ -86,6 +86,7 @@ std::vector<Case> cases()
         {"minimum above the interval", p, -7.5, -3.0, 7, -2},
         {"constant criterion: ties", flat, -2.0, 3.0, 6, 0},
         {"NaN everywhere", nan_fixed, -1.0, 2.0, 4, -1},
+        {"NaN lower end: unordered", p, std::nan(""), 2.0, 3, -1},
         {"NaN on the first rows", vanishing, -400.0, 2.0, 5, any},
         {"-infinity on the last row", negative, 2.0, -400.0, 2, any},
         {"negative value at the lower end", negative, -3.0, 2.0, 4, any},
