@@ -3,6 +3,7 @@
 // evaluation, and the meaning of the residual factor against its algebraic
 // form.
 
+#include "problems.hpp"
 #include "reference.hpp"
 #include "tarn.h"
 #include "testing.hpp"
@@ -12,6 +13,7 @@
 #include <vector>
 
 namespace {
+using problems::load;
 using tarn_test::high_entropy;
 
 using CritFn = double (*)(const double*, const double*, const double*, const int32_t*);
@@ -27,13 +29,6 @@ const Named functions[] = {
     {"dvl21_", dvl21_, ref::gml},
     {"dvl31_", dvl31_, ref::ubr},
 };
-
-void load(const ref::Problem& p)
-{
-    gcvcom_.nobs = p.nobs;
-    gcvcom_.nnull = p.nnull;
-    gcvcom_.rssfix = p.rssfix;
-}
 
 // Decreasing positive singular values with many significant bits.
 std::vector<double> singular_values(std::size_t k, std::uint64_t seed)

@@ -3,6 +3,7 @@
 // limit worked by hand, and the refusals, which load the block and write
 // nothing else.
 
+#include "problems.hpp"
 #include "reference.hpp"
 #include "tarn.h"
 #include "testing.hpp"
@@ -13,6 +14,7 @@
 #include <vector>
 
 namespace {
+using problems::smooth;
 using tarn_test::image;
 
 constexpr double sentinel = 5.4321e-77;
@@ -66,22 +68,6 @@ void run(const Input& in, int32_t imeth, int32_t ldcrit, Outputs& out)
                 &in.ssnull, out.lgrange, &in.ngrid, &out.nlam, out.tab.data(), &ldcrit,
                 out.srchsum, out.rsstr, &in.keeprange, &out.info, &imeth);
     }
-}
-
-ref::Problem smooth()
-{
-    ref::Problem p;
-    p.nobs = 40;
-    p.nnull = 2;
-    p.rssfix = 0.7;
-    const auto noise = tarn_test::high_entropy(30, 51, 0.3);
-    double s = 50.0;
-    for (int i = 0; i < 30; ++i) {
-        p.sv.push_back(s);
-        p.zr.push_back(4.0 * std::pow(0.8, i) + noise[std::size_t(i)]);
-        s *= 0.7;
-    }
-    return p;
 }
 
 ref::Problem full() // every direction outside the null space is a component

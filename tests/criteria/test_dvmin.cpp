@@ -2,6 +2,7 @@
 // the grid scan and the 50 golden-section steps, for every table shape, with
 // the block left at the returned point; ties, ends and non-finite values.
 
+#include "problems.hpp"
 #include "reference.hpp"
 #include "tarn.h"
 #include "testing.hpp"
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+using problems::load;
+using problems::smooth;
 using MinFn = double (*)(const double*, const double*, const double*, const double*,
                          const int32_t*, const int32_t*, double*, const int32_t*, double*,
                          int32_t*);
@@ -25,31 +28,6 @@ const Named minimisers[] = {
     {"dumin1_", dumin1_, ref::ubr},
     {"dgmin1_", dgmin1_, ref::gml},
 };
-
-void load(const ref::Problem& p)
-{
-    gcvcom_.nobs = p.nobs;
-    gcvcom_.nnull = p.nnull;
-    gcvcom_.rssfix = p.rssfix;
-}
-
-// 30 components with a smooth signal and noise: every criterion has its
-// minimum well inside [-7.59, 5.40], the interval the search driver derives.
-ref::Problem smooth()
-{
-    ref::Problem p;
-    p.nobs = 40;
-    p.nnull = 2;
-    p.rssfix = 0.7;
-    const auto noise = tarn_test::high_entropy(30, 51, 0.3);
-    double s = 50.0;
-    for (int i = 0; i < 30; ++i) {
-        p.sv.push_back(s);
-        p.zr.push_back(4.0 * std::pow(0.8, i) + noise[std::size_t(i)]);
-        s *= 0.7;
-    }
-    return p;
-}
 
 // Every direction is a component and the fixed part is negative: at very
 // small t the trace vanishes and GCV and UBR reach -infinity.
