@@ -138,7 +138,8 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  *     w(i) = 1 / (sv(i)*sv(i) / rho + 1)      (exactly in this order)
  *     RSS  = rssfix + sum (w(i)*zr(i))^2      (accumulated from rssfix)
  *     T    = (nobs - nnull - nsv) + sum w(i)  (the trace of I - A)
- * and leaves RSS and T in gcvcom_.rsscur and gcvcom_.trcur.
+ * (the integer difference formed exactly, without 32-bit overflow, then
+ * converted to double) and leaves RSS and T in gcvcom_.rsscur and trcur.
  *
  * Criterion codes imeth: 0 generalized maximum likelihood, 1 generalized
  * cross-validation, 2 unbiased risk. No routine of this section converts a
