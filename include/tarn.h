@@ -526,6 +526,261 @@ void dvlop1_(const double* zr, const double* sv, const int32_t* n, const int32_t
              double* srchsum, double* rsstr, const int32_t* keeprange, int32_t* info,
              const int32_t* imeth) TARN_NOEXCEPT;
 
+/* Fit diagnostics in the rotated coordinates of a reduced problem. Shared
+ * arguments:
+ *   tq, ldtq  (in, ldtq x nnull) compact QR form of the nr x nnull
+ *             null-space matrix (as dqrdc_ leaves it); its orthogonal factor
+ *             Q = (Q1, Q2) splits the nr rows into the nnull null-space
+ *             directions and the others. The diagonal is replaced while Q is
+ *             applied and restored, so the array must be writable. nnull = 0
+ *             means Q = I.
+ *   tqraux    (in, nnull) its auxiliary vector
+ *   nr        (in) rows of the rotated problem; nnull (in) <= nr
+ *   sv        (in, nsv) singular values; nsv (in) number of components
+ *   u, ldu    (in, ldu x nsv) left singular vectors, rows 1..nr - nnull used
+ *   nlam      (in) n*lambda
+ * Products with u go through dgemv_ (alpha 1, beta 0); a product over an
+ * empty inner dimension (nsv <= 0, or no rows) gives zeros. Every sum runs
+ * from zero in increasing index order and is then combined once with what
+ * stands beside it. Nothing is refused and nothing is reported. */
+
+/* Rotates the response: y := Q'y; ssnull = sum y(i)^2 over i = nnull+1 ..
+ * nnull+nu; zr = u'y(nnull+1..nnull+nu) (u taken nu x nsv) is written over
+ * y(nnull+1..nnull+nsv); ssfix = ssnull - sum zr(j)^2, the squared norm of the
+ * response outside the null space and the span of u (formed by subtraction:
+ * it may come out slightly negative).
+ *   nu    (in) rows of u used (the drivers pass nr - nnull)
+ *   y     (in-out, nr) response in; out: y(1..nnull) the null-space
+ *         components of Q'y, then zr, then the rest of Q'y
+ *   work  (work, nsv) */
+void drsap_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* u, const int32_t* ldu, const int32_t* nu,
+            const int32_t* nsv, double* y, double* ssnull, double* ssfix,
+            double* work) TARN_NOEXCEPT;
+
+/* Mean square error against known true values, each divided by n. With
+ * f = Q'ftrue and g = u'f(nnull+1..nr),
+ *   L = sum_{i<=nnull} (y(i) - f(i))^2 + sum_{i>nnull} f(i)^2 - sum g(j)^2
+ * (the error no lambda removes) and at rho = n*lambda
+ *   E(rho) = sum_j (g(j) - ((sv(j)*sv(j)) / (rho + sv(j)*sv(j))) * zr(j))^2:
+ *   crittab(i,3) = (L + E(pow(10, crittab(i,1)))) / n, i = 1..ngrid;
+ *   srchsum(7) = (L + E(pow(10, srchsum(1)))) / n  (the chosen lambda);
+ *   srchsum(8) = (L + sum (g(j) - zr(j))^2) / n    (lambda -> 0);
+ *   srchsum(9) = (L + sum g(j)^2) / n              (lambda -> infinity).
+ *   n        (in) the divisor (number of observations)
+ *   y        (in, nr) rotated response from drsap_ (elements 1..nnull read)
+ *   zr       (in, nsv) reduced response, not yet shrunk
+ *   ngrid    (in) rows of crittab to fill (none when ngrid <= 0)
+ *   ftrue    (in-out, nr) true values in; out: Q'ftrue
+ *   crittab  (in-out, ldcrit x 3) column 1 read, column 3 written, rows
+ *            1..ngrid; column 2 untouched; ldcrit (in) >= ngrid
+ *   srchsum  (in-out, 9) slot 1 read, slots 7 to 9 written, others untouched
+ *   work     (work, nsv)
+ * With nsv <= 0 every value is L/n. */
+void dpmse_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* n,
+            const int32_t* nnull, const double* tqraux, const double* sv, const int32_t* nsv,
+            const double* u, const int32_t* ldu, const double* y, const double* zr,
+            const int32_t* ngrid, double* ftrue, double* crittab, const int32_t* ldcrit,
+            double* srchsum, double* work) TARN_NOEXCEPT;
+
+/* Fitted values: yhat = Q (y(1..nnull), u*w) with w(j) = zr(j)*sv(j), where
+ * zr holds the shrunken components gamma(j) = sv(j)*zr(j)/(sv(j)^2 + n*lambda)
+ * left by dcfcr_ or dcfcr1_ (so w is sv^2/(sv^2 + n*lambda) times the
+ * unshrunk component). With nsv <= 0 the fit is the projection of the
+ * response on the null space: yhat(nnull+1..nr) is cleared before Q is
+ * applied.
+ *   nlam  (in) not read (the shrinking is already in zr); may be null
+ *   y     (in, nr) rotated response (elements 1..nnull read)
+ *   zr    (in, nsv) shrunken components
+ *   yhat  (out, nr) fitted values; may be the same array as y, with zr
+ *         inside it (zr is read before yhat(nnull+1..) is written)
+ *   work  (work, nr + nsv) elements nr+1..nr+nsv used */
+void dpdcr_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* sv, const int32_t* nsv, const double* u,
+            const int32_t* ldu, const double* nlam, const double* y, const double* zr,
+            double* yhat, double* work) TARN_NOEXCEPT;
+
+/* Diagonal of the hat matrix Q1 Q1' + Q2 u diag(sv^2/(sv^2 + n*lambda)) u' Q2':
+ * for each i, q = Q'e(i) is formed in work(1..nr) and
+ *   hatd(i) = sum_{j<=nnull} q(j)^2 + sum_j (sv(j)*p(j) / sqrt(sv(j)^2 + nlam))^2,
+ * p = u'q(nnull+1..nr). Costs nr applications of Q' and nr products with u'.
+ *   hatd  (out, nr); nothing is written when nr <= 0
+ *   work  (work, nr + nsv) */
+void ddiag_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* sv, const int32_t* nsv, const double* u,
+            const int32_t* ldu, const double* nlam, double* hatd, double* work) TARN_NOEXCEPT;
+
+/* Coefficient recovery once n*lambda is fixed. Both first shrink zr in place
+ * to gamma(j) = zr(j)*sv(j) / (sv(j)*sv(j) + nlam), as dpdcr_ expects it, and
+ * both refuse the null-space triangle R (the leading nnull x nnull upper
+ * triangle of tq) when the reciprocal condition estimate of dtrco_ is not
+ * greater than 200*eps, eps = 2^-53 (about 2.22e-14; a NaN estimate is
+ * refused too), or when the solve with R meets a zero diagonal element.
+ *
+ * dcfcr_: the semi-norm problem (the canonical form of ddcom_). With
+ * theta1 = V gamma, theta2 = R^-1 (y(1..nnull) - xr theta1) and the penalty
+ * factor S (leading nfree x nfree triangle of sig), Q_S (its orthogonal
+ * factor) and pivot P:
+ *   coef = P Q_S (S'^-1 theta1, theta2),  pval = sum theta1(j)^2.
+ *   tq, ldtq  (in, ldtq x nnull) QR form of the null-space matrix (R used;
+ *             not written)
+ *   nnull     (in) >= 0; with nnull = 0 there is no R and no estimate
+ *   sig, ldsig (in, ldsig x nfree) QR form of the decomposed penalty, npar
+ *             rows; the diagonal is replaced while Q_S is applied and
+ *             restored (writable)
+ *   npar      (in) coefficients; nfree (in) npar - nnull
+ *   sqraux    (in, nfree) auxiliary vector of sig
+ *   ipvt      (in, npar) pivot of the penalty decomposition; written while
+ *             it is applied and restored (writable)
+ *   xr, ldxr  (in, ldxr x nfree) rows 1..nnull used
+ *   sv, nsv   (in) singular values and their number
+ *   v, ldv    (in, ldv x nsv) right singular vectors, rows 1..nfree used
+ *   nlam      (in) n*lambda
+ *   y         (in, nnull) rotated null-space response
+ *   zr        (in-out, nsv) reduced response in, gamma out
+ *   coef      (out, npar) coefficients in the caller's parameter order
+ *   pval      (out) penalty value
+ *   work      (work, nnull) for the condition estimate
+ *   info      (out) 0; 1 R ill-conditioned; 2 S has a zero diagonal element.
+ *             On 1 and 2 zr is shrunk, pval set and coef holds
+ *             intermediate values. */
+void dcfcr_(double* tq, const int32_t* ldtq, const int32_t* nnull, double* sig,
+            const int32_t* ldsig, const int32_t* npar, const int32_t* nfree,
+            const double* sqraux, int32_t* ipvt, const double* xr, const int32_t* ldxr,
+            const double* sv, const int32_t* nsv, const double* v, const int32_t* ldv,
+            const double* nlam, const double* y, double* zr, double* coef, double* pval,
+            double* work, int32_t* info) TARN_NOEXCEPT;
+
+/* dcfcr1_: the thin plate problem at nuniq distinct points. pval = sum
+ * gamma(j)^2; xi = u (gamma ./ sv) (u taken (nuniq - nnull) x nsv);
+ *   coef(nnull+1..nnull+nuniq) = Q (0, xi)   (one per distinct point),
+ *   coef(1..nnull) = R^-1 (y(1..nnull) - xr xi).
+ *   tq, ldtq  (in, ldtq x nnull) QR form of the nuniq x nnull null-space
+ *             matrix; diagonal replaced and restored while Q is applied
+ *   nnull     (in) >= 1; nnull < 1 has no triangle and gives info = 1
+ *   tqraux    (in, nnull)
+ *   u, ldu    (in, ldu x nsv) rows 1..nuniq - nnull used
+ *   xr, ldxr  (in, ldxr x (nuniq - nnull)) rows 1..nnull used
+ *   nuniq     (in) distinct points; sv, nsv, nlam, y, zr, pval as dcfcr_
+ *   coef      (out, nnull + nuniq)
+ *   work      (work, max(nuniq - nnull, nnull))
+ *   info      (out) 0; 1 R ill-conditioned (zr shrunk, pval set, coef
+ *             intermediate). */
+void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double* tqraux,
+             const double* u, const int32_t* ldu, const double* xr, const int32_t* ldxr,
+             const int32_t* nuniq, const double* sv, const int32_t* nsv, const double* nlam,
+             const double* y, double* zr, double* coef, double* pval, double* work,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Criterion drivers: choose the smoothing parameter of a decomposed problem
+ * and return the fit. In this order: validation (nothing written on a
+ * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none),
+ * drsap_, the search (dvlop_ or dvlop1_), dpmse_ if asked, the coefficients
+ * (dcfcr_ or dcfcr1_), dpdcr_ over y, ddiag_ if asked.
+ * job digits (integer division, so larger values count too):
+ *   job/100 != 0       diagnostics: hatd holds the true values on entry and
+ *                      their rotated form Q'hatd on return; crittab column 3
+ *                      and srchsum(7..9) are written
+ *   (job%100)/10 != 0  the caller's lgrange (passed to the search as
+ *                      keeprange); otherwise it is computed and written back
+ *   job%10 != 0        the hat diagonal into hatd
+ * Shared outputs:
+ *   hatd     (in-out) true values in / hat diagonal out, as above; untouched
+ *            when neither is asked
+ *   lgrange  (in-out, 2) search interval of t = log10(n*lambda)
+ *   ngrid    (in) grid points, 0 <= ngrid <= ldcrit
+ *   fitsum   (out, 5) 1: n*lambda/n; 2: the penalty value; 3, 4: RSS and T
+ *            at the chosen point; slot 5 untouched
+ *   coef     (out) coefficients
+ *   crittab  (out, ldcrit x 3) columns 1, 2 from the search, 3 from dpmse_
+ *   srchsum  (out, 9) slots 1 to 6 from the search, 7 to 9 from dpmse_
+ *   work     (work, lwork)
+ *   info     (out) 0, -1, -2: success, with the search's warning (-1 the
+ *            chosen t at or below lgrange(1) or a one-point interval, -2 at
+ *            or above lgrange(2)); 10 + c: the search refused with code c
+ *            (11 sv(1) = 0; 12 sv(nsv) not positive; 14 no component with a
+ *            computed interval; see dvlop_) after y was rotated and gcvcom_
+ *            loaded, fitsum untouched; 21: R ill-conditioned, 22 (semi-norm
+ *            drivers): the penalty triangle has a zero diagonal element,
+ *            after the search results, fitsum(1), (3), (4) and the
+ *            diagnostics were written, with y holding the rotated response
+ *            (its components shrunk) and coef intermediate values.
+ * gcvcom_ is left as the search leaves it. */
+
+/* dgcv_ (generalized cross-validation, via dvlop_) and dgcvnew_ (criterion
+ * imeth, via dvlop1_; imeth = 1 gives dgcv_'s results bit for bit): the
+ * semi-norm problem as ddcom_ leaves it, nfree = npar - nnull, J =
+ * min(n - nnull, nfree).
+ *   xd, ldxd  (in, ldxd x npar) columns nfree+1..npar rows 1..n: QR form of
+ *             the null-space part (its diagonal replaced and restored while
+ *             applied, so writable); rows nnull+1..n of columns 1..nfree: the
+ *             left singular vectors u; rows 1..nnull of columns 1..nfree: xr
+ *   y         (in-out, n) response in, fitted values out
+ *   sig, ldsig (in, ldsig x npar) decomposed penalty (writable, restored)
+ *   n, npar   (in) observations and coefficients
+ *   nnull     (in) null-space dimension, 0 <= nnull <= n
+ *   ipvt      (in, npar) pivot of the penalty (writable, restored)
+ *   dec, ldec (in, ldec) dec(1..nfree) sqraux, dec(nfree+1..npar) tqraux,
+ *             dec(npar+1..npar+nfree) sv, then V (nfree x nfree)
+ *   hatd      (in-out, n)
+ *   coef      (out, npar) in the caller's parameter order
+ *   lwork     (in) >= nfree + n
+ *   imeth     (in) dgcvnew_ only: 0 generalized maximum likelihood, 1
+ *             generalized cross-validation, 2 unbiased risk
+ *   info      (out) refusals, checked in this order:
+ *      1  n <= 0, npar <= 0, nnull < 0, nfree <= 0, or n < nnull
+ *      2  ngrid < 0 or ldcrit < ngrid
+ *      3  ldec < 2*npar - nnull + nfree*nfree
+ *      4  lwork < nfree + n
+ *      5  tens digit of job set and lgrange(1) > lgrange(2)
+ *      6  dgcvnew_ only: imeth outside 0..2
+ *   and the codes above. */
+void dgcv_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
+           const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
+           const double* dec, const int32_t* ldec, double* hatd, double* lgrange,
+           const int32_t* ngrid, double* fitsum, double* coef, double* crittab,
+           const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+           const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+void dgcvnew_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
+              const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
+              const double* dec, const int32_t* ldec, double* hatd, double* lgrange,
+              const int32_t* ngrid, double* fitsum, double* coef, double* crittab,
+              const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+              const int32_t* job, int32_t* info, const int32_t* imeth) TARN_NOEXCEPT;
+
+/* dgcv1_ (generalized cross-validation, via dvlop_): the thin plate problem
+ * at nuniq distinct points of n observations, J = nuniq - nnull. The search
+ * counts n observations, so each of the n - nuniq replicate directions adds
+ * 1 to T, and ssrep is added to both ssfix and ssnull after the rotation.
+ *   xd, ldxd  (in) rows nnull+1..nuniq of columns nnull+1..nuniq: u
+ *             (square); rows 1..nnull of those columns: xr; columns 1..nnull
+ *             not read
+ *   y         (in-out, nuniq) response at the distinct points in, fitted
+ *             values there out
+ *   nuniq, n  (in) distinct points and observations
+ *   tq, ldtq  (in, ldtq x nnull) QR form of the nuniq x nnull null-space
+ *             matrix (writable, restored); tqraux (in, nnull)
+ *   nnull     (in) >= 1
+ *   sv        (in, nuniq - nnull) singular values, decreasing
+ *   hatd      (in-out, nuniq)
+ *   ssrep     (in) pure-error sum of squares of the replicates
+ *   coef      (out, nnull + nuniq) null-space coefficients, then one per
+ *             distinct point
+ *   lwork     (in) >= max(n + nnull, 2*nuniq - nnull): the fitted values
+ *             and the hat diagonal use nuniq + nsv elements
+ *   info      (out) refusals, checked in this order:
+ *      1  nuniq <= 0, nnull <= 0 or nuniq - nnull <= 0
+ *      2  ngrid < 0 or ldcrit < ngrid
+ *      3  lwork < n + nnull or lwork < 2*nuniq - nnull
+ *      4  tens digit of job set and lgrange(1) > lgrange(2)
+ *   and the codes above (no 22). */
+void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nuniq,
+            const int32_t* n, double* tq, const int32_t* ldtq, const int32_t* nnull,
+            const double* tqraux, const double* sv, double* hatd, double* lgrange,
+            const double* ssrep, const int32_t* ngrid, double* fitsum, double* coef,
+            double* crittab, const int32_t* ldcrit, double* srchsum, double* work,
+            const int32_t* lwork, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Simulation support
  * ====================================================================== */
