@@ -247,7 +247,25 @@ struct SemiNorm {
     std::vector<int32_t> ipvt;
     std::vector<double> dec;
     Matrix x, sigma;
+    Matrix qn; // explicit Q_N, n x n
     std::vector<double> y;
+
+    // The fits of v in the two limits: lambda -> infinity, the null-space
+    // fit Q1 Q1' v, and lambda -> 0, that plus Q2 u u' Q2' v.
+    std::vector<double> limit_fit(const std::vector<double>& v, bool interpolating) const
+    {
+        const Dense qv = mul(trans(dense(qn)), column(v));
+        Dense z(n, 1);
+        for (int i = 1; i <= nnull; ++i) z(i, 1) = qv(i, 1);
+        if (interpolating) {
+            for (int c = 1; c <= nsv; ++c) {
+                long double a = 0.0L;
+                for (int i = nnull + 1; i <= n; ++i) a += (long double)xd(i, c) * qv(i, 1);
+                for (int i = nnull + 1; i <= n; ++i) z(i, 1) += a * xd(i, c);
+            }
+        }
+        return rounded(mul(dense(qn), z));
+    }
 
     struct Fit {
         std::vector<double> beta, fitted, hatd;
@@ -366,6 +384,7 @@ inline SemiNorm seminorm(int n, int npar, int nnull, int nsv, std::uint64_t seed
         for (int i = 1; i <= n; ++i) p.x(i, pj) = double(w(i, j));
         for (int i = 1; i <= npar; ++i) p.sigma(p.ipvt[std::size_t(i - 1)], pj) = double(cc(i, j));
     }
+    p.qn = fn.q;
     p.y = tarn_test::high_entropy(std::size_t(n), seed + 8, 3.0);
     return p;
 }
