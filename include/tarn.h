@@ -695,28 +695,38 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *   crittab  (out, ldcrit x 3) columns 1, 2 from the search, 3 from dpmse_
  *   srchsum  (out, 9) slots 1 to 6 from the search, 7 to 9 from dpmse_
  *   work     (work, lwork)
- *   info     (out) 0, -1, -2: success, with the search's warning (-1 the
- *            chosen t at or below lgrange(1) or a one-point interval, -2 at
- *            or above lgrange(2)); 10 + c: the search refused with code c
- *            (11 sv(1) = 0; 12 sv(nsv) not positive; 14 no component with a
- *            computed interval; see dvlop_) after y was rotated and gcvcom_
- *            loaded, fitsum untouched; 21: R ill-conditioned, 22 (semi-norm
- *            drivers): the penalty triangle has a zero diagonal element,
- *            after the search results, fitsum(1), (3), (4) and the
- *            diagnostics were written, with y holding the rotated response
- *            (its components shrunk) and coef intermediate values.
- * gcvcom_ is left as the search leaves it. */
+ *   info     (out) after the refusals of each driver (below, nothing
+ *            written):
+ *       0, -1, -2  success, with the search's warning: -1 the chosen t at or
+ *                  below lgrange(1), or a one-point interval; -2 at or above
+ *                  lgrange(2)
+ *      11, 12, 14  the search refused (sv(1) = 0; sv(nsv) negative; no
+ *                  component although sv(1) != 0, with a computed interval:
+ *                  sv(1)^2 underflows, or no direction lies outside the null
+ *                  space; see dvlop_). y holds the rotated response and
+ *                  gcvcom_ the search's input fields; nothing else is
+ *                  written, fitsum included.
+ *      21, 22      the recovery refused (21: R ill-conditioned; 22, semi-norm
+ *                  drivers only: the penalty triangle has a zero diagonal
+ *                  element). The search results, fitsum(1), (3), (4) and the
+ *                  requested diagnostics are written; y holds the rotated
+ *                  response with its components shrunk, coef intermediate
+ *                  values, and hatd is not the hat diagonal.
+ * gcvcom_ is left as the search leaves it. The leading dimensions of the
+ * factors are the caller's to get right; only ldcrit is checked. */
 
 /* dgcv_ (generalized cross-validation, via dvlop_) and dgcvnew_ (criterion
  * imeth, via dvlop1_; imeth = 1 gives dgcv_'s results bit for bit): the
  * semi-norm problem as ddcom_ leaves it, nfree = npar - nnull, J =
  * min(n - nnull, nfree).
- *   xd, ldxd  (in, ldxd x npar) columns nfree+1..npar rows 1..n: QR form of
- *             the null-space part (its diagonal replaced and restored while
- *             applied, so writable); rows nnull+1..n of columns 1..nfree: the
- *             left singular vectors u; rows 1..nnull of columns 1..nfree: xr
+ *   xd, ldxd  (in, ldxd x npar, ldxd >= n) columns nfree+1..npar, rows
+ *             1..n: QR form of the null-space part (its diagonal replaced and
+ *             restored while applied, so writable); rows nnull+1..n of
+ *             columns 1..nfree: the left singular vectors u; rows 1..nnull of
+ *             columns 1..nfree: xr
  *   y         (in-out, n) response in, fitted values out
- *   sig, ldsig (in, ldsig x npar) decomposed penalty (writable, restored)
+ *   sig, ldsig (in, ldsig x npar, ldsig >= npar) decomposed penalty
+ *             (writable, restored)
  *   n, npar   (in) observations and coefficients
  *   nnull     (in) null-space dimension, 0 <= nnull <= n
  *   ipvt      (in, npar) pivot of the penalty (writable, restored)
@@ -752,14 +762,14 @@ void dgcvnew_(double* xd, const int32_t* ldxd, double* y, double* sig, const int
  * at nuniq distinct points of n observations, J = nuniq - nnull. The search
  * counts n observations, so each of the n - nuniq replicate directions adds
  * 1 to T, and ssrep is added to both ssfix and ssnull after the rotation.
- *   xd, ldxd  (in) rows nnull+1..nuniq of columns nnull+1..nuniq: u
- *             (square); rows 1..nnull of those columns: xr; columns 1..nnull
- *             not read
+ *   xd, ldxd  (in, ldxd >= nuniq) rows nnull+1..nuniq of columns
+ *             nnull+1..nuniq: u (square); rows 1..nnull of those columns: xr;
+ *             columns 1..nnull not read
  *   y         (in-out, nuniq) response at the distinct points in, fitted
  *             values there out
  *   nuniq, n  (in) distinct points and observations
- *   tq, ldtq  (in, ldtq x nnull) QR form of the nuniq x nnull null-space
- *             matrix (writable, restored); tqraux (in, nnull)
+ *   tq, ldtq  (in, ldtq x nnull, ldtq >= nuniq) QR form of the nuniq x
+ *             nnull null-space matrix (writable, restored); tqraux (in, nnull)
  *   nnull     (in) >= 1
  *   sv        (in, nuniq - nnull) singular values, decreasing
  *   hatd      (in-out, nuniq)
