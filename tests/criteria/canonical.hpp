@@ -36,7 +36,10 @@ struct Dense {
     int rows = 0, cols = 0;
     std::vector<long double> v;
     Dense(int r, int c) : rows(r), cols(c), v(std::size_t(r) * std::size_t(c), 0.0L) {}
-    long double& operator()(int i, int j) { return v[std::size_t(i - 1) + std::size_t(j - 1) * rows]; }
+    long double& operator()(int i, int j)
+    {
+        return v[std::size_t(i - 1) + std::size_t(j - 1) * rows];
+    }
     long double operator()(int i, int j) const
     {
         return v[std::size_t(i - 1) + std::size_t(j - 1) * rows];
@@ -158,7 +161,8 @@ inline std::vector<double> decreasing(int k, double top, double spread, std::uin
     std::vector<double> s(std::size_t(k), 0.0);
     for (int j = 0; j < k; ++j) {
         const double f = k > 1 ? double(j) / double(k - 1) : 0.0;
-        s[std::size_t(j)] = top * std::pow(10.0, -spread * f) * (1.0 + 0.1 * jitter[std::size_t(j)]);
+        s[std::size_t(j)] =
+            top * std::pow(10.0, -spread * f) * (1.0 + 0.1 * jitter[std::size_t(j)]);
     }
     std::sort(s.begin(), s.end(), [](double a, double b) { return a > b; });
     return s;
@@ -199,7 +203,8 @@ struct Rotated {
                         a += (long double)q(i, nnull + k) * u(k, c);
                         b += (long double)q(j, nnull + k) * u(k, c);
                     }
-                    const long double s2 = (long double)sv[std::size_t(c - 1)] * sv[std::size_t(c - 1)];
+                    const long double s2 =
+                        (long double)sv[std::size_t(c - 1)] * sv[std::size_t(c - 1)];
                     s += a * b * (s2 / (s2 + rho));
                 }
                 h(i, j) = s;
@@ -230,6 +235,45 @@ inline Rotated rotated(int nr, int nnull, int nsv, std::uint64_t seed, int pad =
         for (int i = 1; i <= nr - nnull; ++i) r.u(i, j) = u(i, j);
     r.sv = decreasing(std::max(nsv, 1), 30.0, 3.0, seed + 11);
     return r;
+}
+
+// ---------------------------------------------------------------------------
+// The direct solution of min |y - X beta|^2 + n lambda beta' Sigma beta from
+// its normal equations (X'X + n lambda Sigma) beta = X'y.
+struct PenalisedFit {
+    std::vector<double> beta, fitted, hatd;
+    double rss = 0.0, trace = 0.0, pval = 0.0; // trace of I - A; beta' Sigma beta
+};
+
+inline PenalisedFit direct_fit(const Matrix& x, const Matrix& sigma, const std::vector<double>& y,
+                               long double nlam, bool with_hat = true)
+{
+    const int n = x.rows;
+    const Dense dx = dense(x), ds = dense(sigma), xt = trans(dx);
+    Dense m = mul(xt, dx);
+    for (std::size_t k = 0; k < m.v.size(); ++k) m.v[k] += nlam * ds.v[k];
+    PenalisedFit f;
+    const Dense beta = solve(m, mul(xt, column(y)));
+    const Dense fitted = mul(dx, beta);
+    f.beta = rounded(beta);
+    f.fitted = rounded(fitted);
+    long double rss = 0.0L;
+    for (int i = 1; i <= n; ++i) {
+        const long double r = y[std::size_t(i - 1)] - fitted(i, 1);
+        rss += r * r;
+    }
+    f.rss = double(rss);
+    f.pval = double(mul(trans(beta), mul(ds, beta))(1, 1));
+    if (with_hat) {
+        const Dense h = mul(dx, solve(m, xt));
+        long double tr = 0.0L;
+        for (int i = 1; i <= n; ++i) {
+            f.hatd.push_back(double(h(i, i)));
+            tr += h(i, i);
+        }
+        f.trace = double(n - tr);
+    }
+    return f;
 }
 
 // ---------------------------------------------------------------------------
@@ -267,36 +311,10 @@ struct SemiNorm {
         return rounded(mul(dense(qn), z));
     }
 
-    struct Fit {
-        std::vector<double> beta, fitted, hatd;
-        double rss = 0.0, trace = 0.0, pval = 0.0; // trace of I - A
-    };
-
-    // The direct solution (X'X + n lambda Sigma) beta = X'y.
+    using Fit = PenalisedFit;
     Fit fit(long double nlam, bool with_hat = true) const
     {
-        const Dense dx = dense(x), ds = dense(sigma), xt = trans(dx);
-        Dense m = mul(xt, dx);
-        for (std::size_t k = 0; k < m.v.size(); ++k) m.v[k] += nlam * ds.v[k];
-        Fit f;
-        const Dense beta = solve(m, mul(xt, column(y)));
-        const Dense fitted = mul(dx, beta);
-        f.beta = rounded(beta);
-        f.fitted = rounded(fitted);
-        long double rss = 0.0L;
-        for (int i = 1; i <= n; ++i) rss += (y[std::size_t(i - 1)] - fitted(i, 1)) * (y[std::size_t(i - 1)] - fitted(i, 1));
-        f.rss = double(rss);
-        f.pval = double(mul(trans(beta), mul(ds, beta))(1, 1));
-        if (with_hat) {
-            const Dense h = mul(dx, solve(m, xt));
-            long double tr = 0.0L;
-            for (int i = 1; i <= n; ++i) {
-                f.hatd.push_back(double(h(i, i)));
-                tr += h(i, i);
-            }
-            f.trace = double(n - tr);
-        }
-        return f;
+        return direct_fit(x, sigma, y, nlam, with_hat);
     }
 };
 
@@ -357,7 +375,8 @@ inline SemiNorm seminorm(int n, int npar, int nnull, int nsv, std::uint64_t seed
         for (int i = 1; i <= nnull; ++i) inner(i, j) = a(i, j);
         for (int i = 1; i <= n - nnull; ++i) {
             long double b = 0.0L;
-            for (int c = 1; c <= nsv; ++c) b += (long double)u(i, c) * sv[std::size_t(c - 1)] * v(j, c);
+            for (int c = 1; c <= nsv; ++c)
+                b += (long double)u(i, c) * sv[std::size_t(c - 1)] * v(j, c);
             inner(nnull + i, j) = b;
         }
     }
@@ -401,8 +420,8 @@ struct ThinPlate {
 
     struct Fit {
         std::vector<double> coef, fitted, hatd; // coef = (d, c)
-        double pval = 0.0;                     // c'Kc
-        double rss = 0.0;                      // at the distinct points
+        double pval = 0.0;                      // c'Kc
+        double rss = 0.0;                       // at the distinct points
         double hat_trace = 0.0;
     };
 

@@ -50,8 +50,8 @@ struct SemiNormCall {
         const int32_t nn = n, nnu = nnull, ns = nsv, nu = n - nnull, ld = p.xd.ld;
         std::vector<double> w(std::size_t(nsv) + 1);
         double ssnull = 0.0, ssfix = 0.0;
-        drsap_(p.xd.col(p.nfree + 1), &ld, &nn, &nnu, p.dec.data() + p.nfree,
-               p.xd.data() + nnull, &ld, &nu, &ns, y.data(), &ssnull, &ssfix, w.data());
+        drsap_(p.xd.col(p.nfree + 1), &ld, &nn, &nnu, p.dec.data() + p.nfree, p.xd.data() + nnull,
+               &ld, &nu, &ns, y.data(), &ssnull, &ssfix, w.data());
         zr.assign(y.begin() + nnull, y.begin() + nnull + nsv);
     }
 
@@ -120,8 +120,8 @@ struct ThinPlateCall {
         const int32_t nr = nuniq, nn = nnull, ns = nsv, nu = p.nk, ldtq = p.tq.ld, ld = p.xd.ld;
         std::vector<double> w(std::size_t(nsv) + 1);
         double ssnull = 0.0, ssfix = 0.0;
-        drsap_(p.tq.data(), &ldtq, &nr, &nn, p.tqraux.data(), &p.xd(nnull + 1, nnull + 1), &ld,
-               &nu, &ns, y.data(), &ssnull, &ssfix, w.data());
+        drsap_(p.tq.data(), &ldtq, &nr, &nn, p.tqraux.data(), &p.xd(nnull + 1, nnull + 1), &ld, &nu,
+               &ns, y.data(), &ssnull, &ssfix, w.data());
         zr.assign(y.begin() + nnull, y.begin() + nnull + nsv);
     }
 
@@ -129,8 +129,7 @@ struct ThinPlateCall {
     {
         coef.assign(std::size_t(p.nnull + p.nuniq), sentinel);
         work.assign(std::size_t(std::max(p.nk, p.nnull)) + 1, sentinel);
-        const int32_t nnull = p.nnull, nuniq = p.nuniq, nsv = p.nsv, ldtq = p.tq.ld,
-                      ld = p.xd.ld;
+        const int32_t nnull = p.nnull, nuniq = p.nuniq, nsv = p.nsv, ldtq = p.tq.ld, ld = p.xd.ld;
         dcfcr1_(p.tq.data(), &ldtq, &nnull, p.tqraux.data(), &p.xd(nnull + 1, nnull + 1), &ld,
                 p.xd.col(nnull + 1), &ld, &nuniq, p.sv.data(), &nsv, &nlam, y.data(), zr.data(),
                 coef.data(), &pval, work.data(), &info);
@@ -170,7 +169,8 @@ TEST(Dcfcr1, MatchesTheThinPlateSystem)
         std::vector<double> fitted(std::size_t(c.nuniq));
         for (int i = 1; i <= c.nuniq; ++i) {
             long double v = 0.0L;
-            for (int j = 1; j <= c.nnull; ++j) v += (long double)s.p.t(i, j) * s.coef[std::size_t(j - 1)];
+            for (int j = 1; j <= c.nnull; ++j)
+                v += (long double)s.p.t(i, j) * s.coef[std::size_t(j - 1)];
             for (int j = 1; j <= c.nuniq; ++j) {
                 v += (long double)s.p.k(i, j) * s.coef[std::size_t(c.nnull + j - 1)];
             }
@@ -262,9 +262,9 @@ TEST(Dcfcr1, RefusesAnEmptyNullSpace)
     std::vector<double> coef(6, sentinel), work(6, sentinel);
     double pval = 0.0;
     int32_t info = -99;
-    dcfcr1_(s.p.tq.data(), &ldtq, &nnull, s.p.tqraux.data(), &s.p.xd(2, 2), &ld,
-            s.p.xd.col(2), &ld, &nuniq, s.p.sv.data(), &nsv, &nlam, s.y.data(), s.zr.data(),
-            coef.data(), &pval, work.data(), &info);
+    dcfcr1_(s.p.tq.data(), &ldtq, &nnull, s.p.tqraux.data(), &s.p.xd(2, 2), &ld, s.p.xd.col(2), &ld,
+            &nuniq, s.p.sv.data(), &nsv, &nlam, s.y.data(), s.zr.data(), coef.data(), &pval,
+            work.data(), &info);
     EXPECT_EQ(info, 1);
 }
 

@@ -64,8 +64,8 @@ TEST(Ddiag, MatchesTheDenseInfluenceMatrix)
         dqrsl_(r.tq.data(), &ldtq, &nr, &nnull, r.tqraux.data(), q.data(), nullptr, q.data(),
                nullptr, nullptr, nullptr, &job, &info);
         const double alpha = 1.0, beta = 0.0;
-        dgemv_("T", &m, &nsv, &alpha, r.u.data(), &ldu, q.data() + c.nnull, &one, &beta,
-               p.data(), &one, 1);
+        dgemv_("T", &m, &nsv, &alpha, r.u.data(), &ldu, q.data() + c.nnull, &one, &beta, p.data(),
+               &one, 1);
         double h1 = 0.0, h2 = 0.0;
         for (int j = 0; j < c.nnull; ++j) h1 += q[std::size_t(j)] * q[std::size_t(j)];
         for (int j = 0; j < c.nsv; ++j) {

@@ -73,7 +73,9 @@ struct SemiRun {
     std::vector<unsigned char> snapshot() const
     {
         std::vector<unsigned char> all;
-        auto add = [&](const std::vector<unsigned char>& b) { all.insert(all.end(), b.begin(), b.end()); };
+        auto add = [&](const std::vector<unsigned char>& b) {
+            all.insert(all.end(), b.begin(), b.end());
+        };
         add(image(p.xd.v.data(), p.xd.v.size()));
         add(image(p.sig.v.data(), p.sig.v.size()));
         add(image(p.ipvt.data(), p.ipvt.size()));
@@ -92,8 +94,8 @@ std::vector<double> rotated_response(canon::SemiNorm p, int nsv, double& ssfix)
     std::vector<double> y = p.y, w(std::size_t(nsv) + 1);
     const int32_t n = p.n, nnull = p.nnull, ns = nsv, nu = p.n - p.nnull, ld = p.xd.ld;
     double ssnull = 0.0;
-    drsap_(p.xd.col(p.nfree + 1), &ld, &n, &nnull, p.dec.data() + p.nfree, p.xd.data() + nnull,
-           &ld, &nu, &ns, y.data(), &ssnull, &ssfix, w.data());
+    drsap_(p.xd.col(p.nfree + 1), &ld, &n, &nnull, p.dec.data() + p.nfree, p.xd.data() + nnull, &ld,
+           &nu, &ns, y.data(), &ssnull, &ssfix, w.data());
     return y;
 }
 
@@ -193,7 +195,8 @@ TEST(Dgcv, ChoosesTheSmallestGcvOverAFineGrid)
     const int points = 600;
     double best = at;
     for (int k = 0; k <= points; ++k) {
-        const long double t = r.lgrange[0] + (r.lgrange[1] - r.lgrange[0]) * k / (long double)points;
+        const long double t =
+            r.lgrange[0] + (r.lgrange[1] - r.lgrange[0]) * k / (long double)points;
         best = std::min(best, dense_gcv(p, t));
     }
     EXPECT_LE(at, best * (1.0 + 1e-9));
@@ -416,8 +419,7 @@ struct TpRun {
     TpRun(const canon::ThinPlate& prob, int32_t nobs, double rep, int32_t grid, int32_t jobcode)
         : p(prob), nuniq(prob.nuniq), n(nobs), ldxd(prob.xd.ld), ldtq(prob.tq.ld),
           nnull(prob.nnull), ngrid(grid), ldcrit(grid + 1),
-          lwork(std::max(nobs + prob.nnull, 2 * prob.nuniq - prob.nnull)), job(jobcode),
-          ssrep(rep)
+          lwork(std::max(nobs + prob.nnull, 2 * prob.nuniq - prob.nnull)), job(jobcode), ssrep(rep)
     {
         y = p.y;
         hatd.assign(std::size_t(nuniq), sentinel);
@@ -440,7 +442,9 @@ struct TpRun {
     std::vector<unsigned char> snapshot() const
     {
         std::vector<unsigned char> all;
-        auto add = [&](const std::vector<unsigned char>& b) { all.insert(all.end(), b.begin(), b.end()); };
+        auto add = [&](const std::vector<unsigned char>& b) {
+            all.insert(all.end(), b.begin(), b.end());
+        };
         add(image(p.xd.v.data(), p.xd.v.size()));
         add(image(p.tq.v.data(), p.tq.v.size()));
         for (const auto* v : {&y, &hatd, &lgrange, &fitsum, &coef, &crittab, &srchsum, &work}) {
@@ -469,7 +473,8 @@ TEST(Dgcv1, MatchesTheThinPlateSystem)
         const std::vector<double> ftrue = p.fit(3.0L, false).fitted;
         {
             const auto noise = tarn_test::high_entropy(std::size_t(c.nuniq), 282, 0.25);
-            for (int i = 0; i < c.nuniq; ++i) p.y[std::size_t(i)] = ftrue[std::size_t(i)] + noise[std::size_t(i)];
+            for (int i = 0; i < c.nuniq; ++i)
+                p.y[std::size_t(i)] = ftrue[std::size_t(i)] + noise[std::size_t(i)];
         }
         TpRun r(p, c.n, c.ssrep, 20, c.job);
         if (c.job >= 100) r.hatd = ftrue;

@@ -20,7 +20,8 @@ constexpr double sentinel = 9.8125e-199;
 struct Problem {
     canon::Rotated r;
     std::vector<double> y0, y, zr;
-    Problem(int nr, int nnull, int nsv, std::uint64_t seed) : r(canon::rotated(nr, nnull, nsv, seed))
+    Problem(int nr, int nnull, int nsv, std::uint64_t seed)
+        : r(canon::rotated(nr, nnull, nsv, seed))
     {
         y0 = tarn_test::high_entropy(std::size_t(nr), seed + 20, 3.0);
         y = y0;
@@ -36,7 +37,8 @@ struct Problem {
     {
         const Dense fit = canon::mul(r.hat(rho), canon::column(y0));
         long double s = 0.0L;
-        for (int i = 1; i <= r.nr; ++i) s += (fit(i, 1) - f[std::size_t(i - 1)]) * (fit(i, 1) - f[std::size_t(i - 1)]);
+        for (int i = 1; i <= r.nr; ++i)
+            s += (fit(i, 1) - f[std::size_t(i - 1)]) * (fit(i, 1) - f[std::size_t(i - 1)]);
         return double(s / n);
     }
 };
@@ -55,8 +57,8 @@ Out run(Problem& s, int n, int ngrid, int ldcrit, const std::vector<double>& gri
     o.srchsum[0] = tstar;
     o.work.assign(std::size_t(s.r.nsv) + 2, sentinel);
     o.ftrue = ftrue;
-    const int32_t nr = s.r.nr, nn = n, nnull = s.r.nnull, nsv = s.r.nsv, ng = ngrid,
-                  ldc = ldcrit, ldtq = s.r.tq.ld, ldu = s.r.u.ld;
+    const int32_t nr = s.r.nr, nn = n, nnull = s.r.nnull, nsv = s.r.nsv, ng = ngrid, ldc = ldcrit,
+                  ldtq = s.r.tq.ld, ldu = s.r.u.ld;
     dpmse_(s.r.tq.data(), &ldtq, &nr, &nn, &nnull, s.r.tqraux.data(), s.r.sv.data(), &nsv,
            s.r.u.data(), &ldu, s.y.data(), s.zr.data(), &ng, o.ftrue.data(), o.tab.data(), &ldc,
            o.srchsum.data(), o.work.data());
@@ -127,7 +129,8 @@ TEST(Dpmse, MatchesDenseFits)
     EXPECT_SAME_BITS(o.srchsum[6], at_t(tstar));
     double e8 = 0.0;
     for (int j = 0; j < nsv; ++j) {
-        e8 += (g[std::size_t(j)] - s.zr[std::size_t(j)]) * (g[std::size_t(j)] - s.zr[std::size_t(j)]);
+        e8 +=
+            (g[std::size_t(j)] - s.zr[std::size_t(j)]) * (g[std::size_t(j)] - s.zr[std::size_t(j)]);
     }
     EXPECT_SAME_BITS(o.srchsum[7], (lfix + e8) / double(n));
     EXPECT_SAME_BITS(o.srchsum[8], (lfix + s3) / double(n));

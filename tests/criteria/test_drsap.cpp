@@ -97,8 +97,8 @@ TEST(Drsap, IdentityVectorsGiveTheRotatedResponse)
     const std::vector<double> y0 = tarn_test::high_entropy(8, 44, 3.0);
     std::vector<double> y = y0, qty = y0, work(6, sentinel);
     double ssnull = 0.0, ssfix = 0.0;
-    drsap_(r.tq.data(), &ldtq, &nr, &nnull, r.tqraux.data(), u.data(), &ldu, &nu, &nsv,
-           y.data(), &ssnull, &ssfix, work.data());
+    drsap_(r.tq.data(), &ldtq, &nr, &nnull, r.tqraux.data(), u.data(), &ldu, &nu, &nsv, y.data(),
+           &ssnull, &ssfix, work.data());
     const int32_t job = 1000;
     int32_t info = 0;
     dqrsl_(r.tq.data(), &ldtq, &nr, &nnull, r.tqraux.data(), qty.data(), nullptr, qty.data(),
