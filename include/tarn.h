@@ -361,6 +361,234 @@ int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
  * -288522240), which is 0 for every n >= 34; no overflow traps. */
 int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
 
+/* Reduction of a semi-norm smoothing problem. The problem has nobs
+ * observations y, a design X (nobs x npar) and a symmetric positive
+ * semidefinite penalty Sigma (npar x npar, read from its upper triangle)
+ * whose null space has dimension nnull; w = npar - nnull coefficients are
+ * penalised, n' = nobs - nnull. For n*lambda > 0 the fit minimises
+ * ||y - X*beta||^2 + n*lambda*beta'*Sigma*beta. The numerical rank r of
+ * Sigma is taken from its pivoted Cholesky factor P'*Sigma*P = R'*R: the
+ * largest j among the positive pivots with (R(j,j)/R(1,1))^2 > eps, eps =
+ * 2^-52 (formed at run time by halving 0.5 fifty-two times and doubling).
+ * R1 = the first r rows of R; R1' = Q_S*[U_S; 0] (QR without pivoting),
+ * Q_S = [Q1 Q2], U_S upper triangular r x r. In the coefficients theta of
+ * beta = P*Q_S*diag(U_S^-T, I)*theta the penalty is the sum of squares of
+ * theta(1..w) and the design is X~ = [X*P*Q1*U_S^-T, X*P*Q2]. After a
+ * failure (info > 0) the arrays hold whatever the steps completed left in
+ * them, except where a routine says that nothing is written. */
+
+/* Factors the penalty: pivoted Cholesky, numerical rank r, then the QR
+ * factorisation of R1'.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return
+ *        columns 1..r hold the compact QR form of R1' (U_S on and above the
+ *        diagonal of rows 1..r, the reflections below; R1' was written over
+ *        the first r columns, its column j = (0, ..., 0, R(j,j..npar))).
+ *        Columns r+1..npar keep what the Cholesky step left.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in: order of Sigma.
+ * nnull  in-out: the declared null-space dimension; set to npar - r when
+ *        that is larger (info = -3).
+ * qrv    out (npar): scratch of the Cholesky step, then qrv(1..r) the
+ *        auxiliary vector of the QR factorisation.
+ * ipvt   out (npar): the Cholesky pivot, position j holds the row and
+ *        column of Sigma moved to place j.
+ * info   out: 0; 1 when r > npar - nnull (the Cholesky step is done, R1' is
+ *        not formed, nnull unchanged); -3 when r < npar - nnull (a warning:
+ *        nnull was raised and the factorisation is complete). A numerically
+ *        zero Sigma (r = 0, also a zero or infinite first pivot) gives
+ *        nnull = npar and info = -3 whenever npar - nnull > 0. */
+void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnull, double* qrv,
+            int32_t* ipvt, int32_t* info) TARN_NOEXCEPT;
+
+/* Eigen-decomposition of a positive definite penalty: Sigma = G*diag(sv^2)*G'
+ * with G orthonormal (G = P*U from L = R' = U*D*V', sv = diag(D)). The sign
+ * of each column of G is what the decomposition produces.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return G, one
+ *        eigenvector per column, in the order of sv.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in-out: order of Sigma; overwritten with the error code of the
+ *        singular value decomposition when that fails (info = 3).
+ * sv     out (npar): the singular values of R', largest first; the
+ *        eigenvalues of Sigma are their squares.
+ * ipvt   out (npar): the Cholesky pivot.
+ * work   work (lwork).
+ * lwork  in: length of work, >= 2*npar.
+ * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
+ *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
+ *        and sig hold the Cholesky step); 3 when the singular value
+ *        decomposition failed. npar <= 0 gives info = 0 and writes nothing
+ *        else. */
+void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
+             double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
+
+/* Changes the coefficients so that the penalty becomes a sum of squares:
+ * X := X~ = [X*P*Q1*U_S^-T, X*P*Q2], with the factors dsgdc_ left.
+ * x      in-out (ldx, npar): X in rows 1..nobs; X~ on return.
+ * ldx    in: leading dimension of x, >= nobs.
+ * nobs   in: number of rows transformed.
+ * npar   in: number of columns.
+ * nrank  in: w, the number of penalised coefficients (the rank r from
+ *        dsgdc_), 0 <= nrank <= npar; nrank = 0 gives X~ = X*P.
+ * sig    in (ldsig, npar): the QR form of R1' from dsgdc_; its diagonal is
+ *        replaced during the call and restored before it returns.
+ * ldsig  in: leading dimension of sig.
+ * qrv    in (nrank): its auxiliary vector.
+ * ipvt   in (npar): the Cholesky pivot; written while the columns are
+ *        permuted and restored on return.
+ * work   work (npar): one row.
+ * info   out: 0; 1 when U_S has a zero diagonal element: the columns of x
+ *        are then permuted by P and no row is transformed. */
+void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+            const int32_t* nrank, double* sig, const int32_t* ldsig, const double* qrv,
+            int32_t* ipvt, double* work, int32_t* info) TARN_NOEXCEPT;
+
+/* Truncated singular value decomposition of a tall A (nrow x ncol, nrow >=
+ * ncol): A*P = Q*R by QR with column pivoting; with the tail sums S_j = the
+ * sum of the squares of R(i, i..ncol) over i = j..ncol, the kept rank k is
+ * the smallest j with S_j < tol*||A||_F^2 (ncol when there is none; row k
+ * itself is kept). R1 = rows 1..k of R, R1' = V1*D*W', and A ~ U*D*(P*V1)'
+ * with U = Q1*W, Q1 the first k columns of Q. tol = 0 keeps every row and
+ * gives a full decomposition.
+ * a      in-out (lda, ncol): A; destroyed (the QR form, and R1' in its first
+ *        k columns when no left vectors are asked for).
+ * lda    in: leading dimension of a, >= nrow.
+ * nrow, ncol  in: dimensions of A.
+ * tol    in: relative truncation tolerance.
+ * rank   out: k.
+ * sv     out (ncol): the singular values, largest first; sv(k+1..ncol) = 0.
+ * u      out (ldu, *): left singular vectors, tens digit of job 2 or more:
+ *        the k columns of U; 1: U and then, in columns k+1..nrow, the
+ *        trailing columns of Q (nrow columns in all); 0: not referenced.
+ *        With the tens digit 2 or more u may be the array a itself.
+ * ldu    in: leading dimension of u, >= nrow.
+ * v      out (ldv, k): the right singular vectors P*V1, one per column, in
+ *        the order of the columns of A, when the units digit of job is not
+ *        0; otherwise not referenced.
+ * ldv    in: leading dimension of v, >= ncol.
+ * ssqtr  out: S_k, the sum of squares dropped with rows k..ncol counted;
+ *        0 when no row qualifies.
+ * work   work (lwork): 2*ncol without left vectors, ncol + nrow + ncol*k
+ *        with them. work(1..ncol) the QR auxiliary vector, then the
+ *        superdiagonal and one row of U; work(ncol+1..ncol+nrow) scratch of
+ *        length nrow; with left vectors work(ncol+nrow+1..) holds R1'
+ *        (ncol x k, leading dimension ncol) and then W.
+ * lwork  in: length of work; not read.
+ * ipvt   work (ncol): the QR column pivot.
+ * lipvt  in: length of ipvt; not read.
+ * job    in: its last two decimal digits, read as for dsvdc_: tens digit
+ *        (job mod 100)/10 for U, units digit job mod 10 for V, as above.
+ * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
+ *        reports it; the outputs are then partly written). nrow < ncol is
+ *        refused with info = ncol (no singular value computed) and nothing
+ *        else is written; ncol <= 0 gives rank = 0, ssqtr = 0, info = 0 and
+ *        nothing else is written. */
+void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol,
+             const double* tol, int32_t* rank, double* sv, double* u, const int32_t* ldu,
+             double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+             int32_t* ipvt, const int32_t* lipvt, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
+/* Splits off the unpenalised columns by QR and decomposes the rest. With
+ * w = nrank, nnull = npar - w, n' = nobs - nnull: X~2 = x(., w+1..npar) =
+ * Q_N*[R_N; 0] (QR without pivoting), x(., 1..w) := Q_N'*X~1, and B = rows
+ * nnull+1..nobs of it (n' x w) = U_B*D*V' by the full decomposition, or by
+ * dtsvdc_ with tolerance trtol*2^-52 when trunc != 0. When n' < w, B' is
+ * formed at the same corner x(nnull+1, 1) (rows up to npar) and decomposed,
+ * and the two sets of vectors are swapped afterwards. The result is the
+ * canonical form described at ddcom_ (x, qrv = dec(w+1..npar), sv = dec(npar+1..),
+ * v = dec(npar+w+1..), nsv, ssqtr).
+ * x      in-out (ldx, npar): X~ on entry; the canonical form on return.
+ * ldx    in: leading dimension, >= nobs; >= npar when n' < w.
+ * nobs, npar  in: rows and columns.
+ * nrank  in: w; the last npar - w columns are the unpenalised ones.
+ * trtol  in: truncation tolerance factor, >= 0.
+ * qrv    out (npar - w): auxiliary vector of the QR factorisation of X~2.
+ * sv     out (w): the singular values of B, largest first; entries beyond
+ *        min(n', w) are set to 0, and with truncation those beyond nsv are 0.
+ * nsv    out: min(n', w) without truncation, the kept rank with it; the
+ *        code of the failed decomposition on info 4 to 7.
+ * v      out (ldv, w): right singular vectors V, one per column (1..nsv).
+ * ldv    in: leading dimension of v, >= w.
+ * ssqtr  out: 0 without truncation, the tail sum of dtsvdc_ with it.
+ * work   work (lwork).
+ * lwork  in: >= w + nobs + w*min(n', w).
+ * iwork  work (w): pivot scratch of the truncated decomposition.
+ * liwork in: length of iwork; not read.
+ * trunc  in: 0 full decomposition, otherwise truncated.
+ * info   out, checked in this order before anything is written: 1 lwork too
+ *        short; 2 trtol < 0; 3 n' < w and npar > ldx; 8 nrank < 0, nrank >
+ *        npar or n' < 0 (fewer observations than unpenalised columns). Then
+ *        4 / 5 when n' < w and the truncated / full decomposition failed,
+ *        6 / 7 when n' >= w and the truncated / full decomposition failed.
+ *        When min(n', w) = 0 there is nothing to decompose: nsv = 0,
+ *        ssqtr = 0, sv and v are not written beyond the zeros above. */
+void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+           const int32_t* nrank, const double* trtol, double* qrv, double* sv, int32_t* nsv,
+           double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+           int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+           int32_t* info) TARN_NOEXCEPT;
+
+/* Reduces a semi-norm problem to canonical form: dsgdc_, dcrtz_, dzdc_.
+ * On success, with w = npar - nnull for the nnull returned and n' = nobs -
+ * nnull, the canonical form is:
+ *   x(1..nobs, w+1..npar)     the compact QR form of X~2 = Q_N*[R_N; 0]:
+ *                             R_N on and above the diagonal of rows 1..nnull;
+ *   dec(w+1..npar)            its auxiliary vector;
+ *   x(1..nnull, 1..w)         A, the first nnull rows of Q_N'*X~1;
+ *   x(nnull+1..nobs, 1..nsv)  U_B, the left singular vectors of B, the other
+ *                             n' rows of Q_N'*X~1 (B = U_B*D*V'); when n' < w
+ *                             rows nobs+1..npar of these columns hold scratch;
+ *   dec(npar+1..npar+w), sv(1..w)  the singular values of B, largest first;
+ *                             entries beyond nsv are 0;
+ *   dec(npar+w+1..npar+w+w*w) V, w x w with leading dimension w, the right
+ *                             singular vectors (columns 1..nsv meaningful);
+ *   sig(1..npar, 1..w)        the compact QR form of R1' = Q_S*[U_S; 0]:
+ *                             U_S on and above the diagonal of rows 1..w;
+ *   dec(1..w)                 its auxiliary vector;
+ *   ipvt(1..npar)             the Cholesky pivot P;
+ *   nsv                       min(n', w), or the kept rank with truncation;
+ *   ssqtr                     0, or the tail sum of the truncation.
+ * For n*lambda, with z = Q_N'*y, zr = U_B'*z(nnull+1..nobs) and gamma(j) =
+ * sv(j)*zr(j)/(sv(j)^2 + n*lambda), the fit is beta = P*Q_S*[U_S^-T*theta1;
+ * theta2] with theta1 = V*gamma and R_N*theta2 = z(1..nnull) - A*theta1.
+ * x      in-out (ldx, npar): X; the canonical form on return.
+ * ldx    in: leading dimension of x, >= nobs and >= npar.
+ * sig    in-out (ldsig, npar): Sigma (upper triangle); its factorisation.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * nobs   in: number of observations, > 0.
+ * npar   in: number of coefficients, > 0.
+ * nnull  in-out: null-space dimension, 0 <= nnull < npar and nnull <= nobs;
+ *        raised to npar - r when Sigma has lower numerical rank r (info -3).
+ * trtol  in: truncation tolerance factor, >= 0 (checked also without
+ *        truncation); the truncated decomposition uses trtol*2^-52.
+ * nsv    out: the number of singular triplets kept; on info 34 to 37 the
+ *        code of the failed decomposition.
+ * sv     out (w): the singular values (copied from dec, also after a failure
+ *        of the decomposition step).
+ * ipvt   out (npar): the Cholesky pivot.
+ * dec    out (ldec): the decomposition store above.
+ * ldec   in: >= 2*npar - nnull + w*w (declared nnull).
+ * ssqtr  out: the tail sum of squares of the truncation, 0 without.
+ * work   work (lwork).
+ * lwork  in: >= nobs + w*(nobs - nnull + 1) (declared nnull).
+ * iwork  work (liwork).
+ * liwork in: >= w.
+ * trunc  in: 0 full singular value decomposition, otherwise truncated.
+ * info   out: checked in this order, each writing nothing but info:
+ *        1 nobs <= 0, npar <= 0, nnull < 0, w <= 0, nnull > nobs, ldx < nobs,
+ *          ldx < npar or trtol < 0;
+ *        2 ldec too short; 3 lwork too short; 4 liwork < w.
+ *        Then 11 Sigma has numerical rank above npar - nnull; 21 U_S singular;
+ *        31 to 38 the codes 1 to 8 of dzdc_ (38: the raised nnull exceeds
+ *        nobs); -3 success with nnull raised. A numerically zero Sigma
+ *        (r = 0) is not refused: nnull = npar, w = 0, the canonical form is
+ *        the QR form of X*P with nsv = 0 and ssqtr = 0, info = -3 (or 38
+ *        when npar > nobs). */
+void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, const int32_t* nobs,
+            const int32_t* npar, int32_t* nnull, const double* trtol, int32_t* nsv, double* sv,
+            int32_t* ipvt, double* dec, const int32_t* ldec, double* ssqtr, double* work,
+            const int32_t* lwork, int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+            int32_t* info) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  *
