@@ -156,7 +156,9 @@ TEST(Ddcom, CanonicalFormRebuildsThePenalisedFit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint64_t seed = 300 + std::uint64_t(c.nobs * 31 + c.npar + c.trunc);
-        const int lead = std::max(c.nobs, c.npar) + 1;
+        // The leading dimension is the smallest allowed for the truncated
+        // cases, one more for the others.
+        const int lead = std::max(c.nobs, c.npar) + (c.trunc != 0 ? 0 : 1);
         const Matrix x = c.design_rank > 0
                              ? linalg_test::low_rank(c.nobs, c.npar, c.design_rank, seed)
                              : linalg_test::random_matrix(c.nobs, c.npar, seed);

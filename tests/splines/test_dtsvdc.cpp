@@ -22,7 +22,7 @@ using tarn_test::image;
 
 struct Result {
     Matrix a, u, v;
-    Dvec sv;
+    Dvec sv, work;
     Ivec ipvt;
     int32_t rank = -99;
     double ssqtr = sentinel;
@@ -34,10 +34,13 @@ struct Result {
 Result run(const Matrix& a, double tol, int32_t job, bool alias = false)
 {
     const int m = a.rows, n = a.cols;
-    Result r{a, Matrix(m, std::max(m, 1), sentinel),
+    Result r{a,
+             Matrix(m, std::max(m, 1), sentinel),
              Matrix(std::max(n, 1), std::max(n, 1), sentinel),
-             Dvec(std::size_t(std::max(n, 1)), sentinel), Ivec(std::size_t(std::max(n, 1)), -7)};
-    Dvec work(std::size_t(n + m + n * n + 1), sentinel);
+             Dvec(std::size_t(std::max(n, 1)), sentinel),
+             Dvec(std::size_t(n + m + n * n + 1), sentinel),
+             Ivec(std::size_t(std::max(n, 1)), -7)};
+    Dvec& work = r.work;
     int32_t lda = r.a.ld, nrow = m, ncol = n, ldu = alias ? r.a.ld : r.u.ld, ldv = r.v.ld,
             lwork = int32_t(work.size()), lipvt = n;
     dtsvdc_(r.a.data(), &lda, &nrow, &ncol, &tol, &r.rank, r.sv.data(),
@@ -80,6 +83,16 @@ double reconstruction_defect(const Result& r, const Matrix& a)
     return worst;
 }
 
+// work beyond its stated length (2 ncol without left vectors, ncol + nrow +
+// ncol k with them) is never touched.
+bool work_within_layout(const Result& r, int nrow, int ncol, int32_t job)
+{
+    const std::size_t used = std::size_t(job / 10 == 0 ? 2 * ncol : ncol + nrow + ncol * r.rank);
+    for (std::size_t i = used; i < r.work.size(); ++i)
+        if (!tarn_test::same_bits(r.work[i], sentinel)) return false;
+    return true;
+}
+
 bool columns_untouched(const Matrix& m, int from)
 {
     for (int j = from; j <= m.cols; ++j)
@@ -117,6 +130,7 @@ TEST(Dtsvdc, ZeroToleranceIsTheFullDecomposition)
             EXPECT_EQ(r.info, 0);
             EXPECT_EQ(r.rank, n);
             EXPECT_EQ(r.ssqtr, 0.0);
+            EXPECT_TRUE(work_within_layout(r, m, n, job));
             // A peer that rotates in another order: agreement to rounding.
             for (int k = 1; k <= n; ++k)
                 EXPECT_NEAR(r.sv[std::size_t(k - 1)], full[std::size_t(k - 1)],
@@ -167,6 +181,7 @@ TEST(Dtsvdc, ExactRankKeepsTheFirstZeroRow)
         const Result r = run(a, 1e-12, job);
         EXPECT_EQ(r.info, 0);
         EXPECT_EQ(r.rank, 4);
+        EXPECT_TRUE(work_within_layout(r, 10, 6, job));
         EXPECT_GE(r.ssqtr, 0.0);
         EXPECT_LE(r.ssqtr, 1e-24 * fro);
         EXPECT_EQ(r.sv[4], 0.0);
