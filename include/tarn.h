@@ -116,6 +116,48 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  * Random number generators
  * ====================================================================== */
 
+/* Both generators keep a process-wide table that starts from fixed values
+ * when the library is loaded, so a process that never seeds them always
+ * draws the same sequences. Every call reads and advances that table without
+ * locking: the generators, and the selection routines that draw from them
+ * (libcost2_, libcost3_), must not run concurrently, and the numbers a caller
+ * receives depend on every earlier call in the process. The two generators
+ * are independent of each other. */
+
+/* Lagged subtractive uniform generator over 17 integers with lags 17 and 5:
+ * k = tab(p) - tab(q), plus umod when negative, is stored in tab(q) and
+ * k/umod (in double, not rounded to single) is returned, a number in [0, 1).
+ * seed (in): 0 draws the next number. Any other value first reseeds the
+ *   generator, then draws the first number of the new sequence: umod becomes
+ *   2147483647 for the rest of the process and tab(i) = j*9069^i mod 2^31,
+ *   i = 1..17, with j = |seed| capped at 2147483647 and made odd by
+ *   subtracting 1 when even. So 1 and 2 give the same sequence, seed and
+ *   -seed give the same sequence, and -2147483648 gives the sequence of
+ *   2147483647.
+ * Until the first seeding umod is 32767 and the table is the load-time one;
+ * there is no way back to it. Every integer is accepted. */
+double uni_(const int32_t* seed) TARN_NOEXCEPT;
+
+/* Returns a standard normal deviate (mean 0, variance 1) in single precision,
+ * by a rectangle-wedge-tail method over 64 strips driven by its own lagged
+ * subtractive generator over 17 singles (lags 17 and 5). Most draws take one
+ * uniform step; the wedge and the tail beyond 2.776994 take more. Every
+ * operation is in single precision, so the sequence is fixed to the bit by
+ * the table. The result is always finite. */
+float rnor_(void) TARN_NOEXCEPT;
+
+/* Reseeds the table of rnor_.
+ * seed (in): 0 changes nothing (the next rnor_ continues the old sequence).
+ *   Any other value refills the 17 entries from the integer sequence
+ *   x(n+3) = x(n+2) - x(n) mod 32707 started at |seed| mod 32707, 1111, 1947
+ *   (64 steps an entry, one bit a step, the bits read as a binary fraction
+ *   rounded to the nearest single) and resets the positions. Seeds that agree
+ *   modulo 32707 in absolute value give the same table; seed and -seed give
+ *   the same table. -2147483648 is taken with its exact absolute value
+ *   2147483648, so it gives the table of 7442 (= 2147483648 mod 32707).
+ * Returns seed converted to single (0 for 0); it carries nothing else. */
+float rstart_(const int32_t* seed) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Adaptive basis selection
  * ====================================================================== */

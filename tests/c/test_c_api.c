@@ -53,9 +53,22 @@ static void kernels(void)
     check(out[0] == 2.0 * (1 + 3 + 5) && out[1] == 2.0 * (2 + 4 + 6), "dgemv_");
 }
 
+/* From the load-time table of this fresh process: the first uniform is
+ * (10646 - 16499 + 32767)/32767. */
+static void generators(void)
+{
+    const int32_t zero = 0, seed = 12345;
+    float z;
+    check(uni_(&zero) == (10646.0 - 16499.0 + 32767.0) / 32767.0, "uni_");
+    check(rstart_(&seed) == 12345.0f, "rstart_");
+    z = rnor_();
+    check(z == z && fabs((double)z) < 10.0, "rnor_");
+}
+
 int main(void)
 {
     kernels();
+    generators();
     if (failures == 0) printf("every routine reached through tarn.h\n");
     return failures == 0 ? 0 : 1;
 }
