@@ -162,17 +162,345 @@ float rstart_(const int32_t* seed) TARN_NOEXCEPT;
  * Adaptive basis selection
  * ====================================================================== */
 
+/* Layouts shared by the selection routines. Every matrix with n rows has
+ * leading dimension exactly n (no separate argument).
+ *   xcand  (n, ncand)  candidate columns; columns 1..nforce are forced.
+ *   xwork  (n, ncand)  working copy, equal to xcand on entry; transformed.
+ *   ywork  (n)         working response, y on entry; on return H_m...H_1 y.
+ *   hvec   (n, nmax)   Householder store: column k is the unit vector v_k
+ *                      (v_k(1..k-1) = 0) of the reflection H_k = I - 2 v_k v_k'.
+ *   hdiag  (nmax)      diagonal of the triangular factor.
+ *   ycomp  (nmax)      ycomp(k) = row k of H_k...H_1 y.
+ *   fitv   (n, nmax)   fitv(:,k) = least-squares fit of y on the first k
+ *                      selected columns.
+ *   rss    (nmax)      rss(k) = residual sum of squares of size k.
+ *   isel   (nmax)      isel(k) = candidate taken at step k.
+ *   iused  (ncand)     1 = taken or excluded as dependent, 0 = available. */
+
+/* Reflection for one column: hcol := unit vector v with (I - 2 v v') x equal
+ * to x in rows 1..k-1, hdiag(k) in row k and 0 below.
+ * n (in) length; k (in) 1 <= k <= n, first row reduced; x (in, n) the
+ * column, unchanged, x(k..n) not all zero; hcol (out, n); hdiag (out, k):
+ * only hdiag(k) = -sign(x(k))*||x(k..n)|| is written (the sign bit of x(k)
+ * decides, so x(k) = -0 counts as negative). */
+void householder_(const int32_t* n, const int32_t* k, const double* x, double* hcol,
+                  double* hdiag) TARN_NOEXCEPT;
+
+/* z := (I - 2 hcol hcol') z, over all n elements. hcol (in, n) a unit
+ * reflection vector (a column of hvec); z (in-out, n). */
+void applyhouseholder_(const int32_t* n, const double* hcol, double* z) TARN_NOEXCEPT;
+
+/* Greedy forward pre-selection. Columns 1..nforce are taken first, in order;
+ * then each step adds the available candidate that most reduces the residual
+ * sum of squares (at step 1 without forced columns: the smallest residual sum
+ * wins, the later candidate on ties; at later steps: the largest reduction
+ * wins, the earlier candidate on ties, a zero reduction never wins, and a
+ * candidate whose remaining squared norm is below 1e-40 is excluded, iused = 1).
+ *   xwork (in-out, n*ncand) must equal xcand on entry; n, ncand (in);
+ *   ywork (in-out, n) the response on entry; nforce (in) 0 <= nforce <= nmax,
+ *   nforce <= ncand, forced columns independent; nmax (in) steps, nmax <= n;
+ *   isel (out, nmax); rss (out, nmax): rss(max(nforce,1)..nmax) written, the
+ *   elements below nforce left as they were; iused (out, ncand);
+ *   hvec (out, n*max(nmax,1)), column 1 cleared on entry; hdiag, ycomp
+ *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n); xcand (in, n*ncand).
+ * A candidate column of zeros never wins step 1 (its score is 0/0); it stays
+ * available and is excluded at the next scored step. When a step k finds no
+ * candidate the selection ends there: isel(k..nmax) = 0 marks the steps not
+ * made, and rss, hvec, hdiag, ycomp and fitv of those sizes are not written.
+ * Takes n doubles of heap scratch; if the heap cannot supply them the process
+ * ends (exit status 1), and if 8*n exceeds 2^31 - 1 bytes it ends with exit
+ * status 2, each after a message on standard error, before anything is
+ * written. */
+void presele2_(double* xwork, const int32_t* n, const int32_t* ncand, double* ywork,
+               const int32_t* nforce, const int32_t* nmax, int32_t* isel, double* rss,
+               int32_t* iused, double* hvec, double* hdiag, double* ycomp, double* fitv,
+               double* w1, double* w2, const double* xcand) TARN_NOEXCEPT;
+
+/* Model size from the residual sums of squares of pre-selection. With lo =
+ * nforce (1 when nforce = 0), crit(i) for i = lo..hi:
+ *   method 1: (rss(i)/n) / (1 - (lo + cost*(i-lo))/n)^2, hi = min(nmax,
+ *             lo + trunc((n - lo)/cost));
+ *   method 2: n*log(rss(i)/n) + 2i (Akaike), hi = nmax;
+ *   method 3: n*log(rss(i)/n) + i*log(n) (Bayesian), hi = nmax;
+ *   method 4: rss(i) + 2i*rss(nmax)/(n - nmax) (Cp), hi = nmax;
+ *   other:    as method 1 without the bound on hi.
+ * nsel (out) = the size with the smallest value (signed comparison, the
+ * smaller size on ties); an empty range gives nsel = lo - 1. crit (out, nmax):
+ * only crit(lo..hi) is written. cost is read by method 1 and the others above 4.
+ * The quotient (n - lo)/cost is clamped to the 32-bit range before it bounds
+ * hi (cost = 0 gives no bound); a quotient that is not a number counts as 0. */
+void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const int32_t* nmax,
+             const int32_t* method, const double* cost, int32_t* nsel,
+             double* crit) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
 
+/* Permutations applied in place. perm(1..n) is a permutation of 1..n. With
+ * job = 0 (gather) the new element j is the old element perm(j), which puts
+ * data into the order recorded by a pivot or sorting vector; with any other
+ * job (scatter) the new element perm(j) is the old element j, which undoes
+ * the gather. perm (in-out) is written while the routine works (its signs
+ * mark the cycles) and holds its entry values again on return; it must be
+ * writable. No scratch is used.
+ * When n < 2 (ncol < 2 for dcpmut_) nothing is read or written. When perm is
+ * not a permutation of 1..n (an entry outside 1..n or a repeated entry),
+ * nothing is moved and perm is left as it was. */
+
+/* Permutes the double vector x (in-out, length n). */
+void dprmut_(double* x, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the integer vector ix (in-out, length n). */
+void prmut_(int32_t* ix, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Permutes the columns of x (in-out, ldx by ncol): with job = 0 column j
+ * becomes the old column perm(j), otherwise column perm(j) becomes the old
+ * column j. Only rows 1..nrow of each column move (none when nrow <= 0); the
+ * rows below stay where they are. perm has length ncol. */
+void dcpmut_(double* x, const int32_t* ldx, const int32_t* nrow, const int32_t* ncol,
+             int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
+
+/* Returns the number of monomials of total degree at most m-1 in dim
+ * variables, the binomial C(m-1+dim, dim): the dimension of the null space
+ * of a thin plate penalty of order m. 0 when m < 1 or dim < 0. A count that
+ * does not fit a 32-bit integer is returned as INT32_MAX. */
+int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
+
+/* Returns n! for 0 <= n <= 12 (1 for n = 0 and n = 1) and 0 for n < 0. For
+ * n >= 13 it returns the 32-bit product 2*3*...*n, that is n! modulo 2^32
+ * read as a two's complement integer (fact_(13) = 1932053504, fact_(17) =
+ * -288522240), which is 0 for every n >= 34; no overflow traps. */
+int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
+ *
+ * A penalised least-squares fit reduced to diagonal form has nnull
+ * unpenalised components, nsv components with singular values
+ * sv(1) >= ... >= sv(nsv) > 0 and reduced response values zr(1..nsv), and
+ * n - nnull - nsv further directions where the fit is zero; their residual
+ * sum of squares (with any pure-error sum of squares) is the constant rssfix.
+ * The smoothing parameter is searched on the scale t = log10(n*lambda); with
+ * rho = 10^t (the C library's pow, in double) one evaluation at t forms, for
+ * i = 1..nsv in increasing order,
+ *     w(i) = 1 / (sv(i)*sv(i) / rho + 1)      (exactly in this order)
+ *     RSS  = rssfix + sum (w(i)*zr(i))^2      (accumulated from rssfix)
+ *     T    = (nobs - nnull - nsv) + sum w(i)  (the trace of I - A)
+ * (the integer difference formed exactly, without 32-bit overflow, then
+ * converted to double) and leaves RSS and T in gcvcom_.rsscur and trcur.
+ *
+ * Criterion codes imeth: 0 generalized maximum likelihood, 1 generalized
+ * cross-validation, 2 unbiased risk. No routine of this section converts a
+ * double to an integer. All routines read or write gcvcom_ and must not run
+ * concurrently with one another.
  * ====================================================================== */
+
+/* The criterion block: 32 bytes, the fields packed in this order (offsets 0,
+ * 8, 16, 24, 28), all zero when the library is loaded. The library reaches it
+ * only through its exported name, so a host that holds its own copy of the
+ * symbol shares it with the library.
+ *   rssfix  the lambda-free part of the residual sum of squares (set by the
+ *           search drivers dvlop_, dvlop1_ on entry, or by the caller)
+ *   rsscur  RSS of the last criterion evaluation
+ *   trcur   T, the trace of I - A, of the last criterion evaluation
+ *   nobs    number of observations n (set like rssfix)
+ *   nnull   dimension of the null space (set like rssfix)
+ * After a completed search rsscur and trcur belong to the returned point. */
+struct tarn_gcvcom {
+    double rssfix;
+    double rsscur;
+    double trcur;
+    int32_t nobs;
+    int32_t nnull;
+};
+extern struct tarn_gcvcom gcvcom_;
+
+/* Criterion functions at t = *lgnlam. sv (in, nsv), zr (in, nsv); nsv (in),
+ * nsv <= 0 meaning no components. Each reads nobs, nnull and rssfix from
+ * gcvcom_, which the caller must have set, and writes rsscur and trcur, also
+ * when the result is infinite or NaN. With n = (double)nobs:
+ *   dvl_, dvl1_  generalized cross-validation n*RSS / (T*T); the two are one
+ *                computation under two names and return identical bits;
+ *   dvl31_       unbiased risk (1/n) * (RSS + 2*(RSS/T)*(n - T));
+ *   dvl21_       generalized maximum likelihood S / (pow(P, 1/n) * n), with
+ *                P = w(1)*w(2)*...*w(nsv) formed directly (from 1) and
+ *                S = rssfix + sum w(i)*(zr(i)*zr(i)), the sum formed from 0.
+ * Nothing guards T = 0 or P = 0: the result is then the infinity or NaN of
+ * the division (P underflowing to 0 gives +infinity). */
+double dvl_(const double* lgnlam, const double* sv, const double* zr,
+            const int32_t* nsv) TARN_NOEXCEPT;
+double dvl1_(const double* lgnlam, const double* sv, const double* zr,
+             const int32_t* nsv) TARN_NOEXCEPT;
+double dvl21_(const double* lgnlam, const double* sv, const double* zr,
+              const int32_t* nsv) TARN_NOEXCEPT;
+double dvl31_(const double* lgnlam, const double* sv, const double* zr,
+              const int32_t* nsv) TARN_NOEXCEPT;
+
+/* Criterion minimisers: return the chosen t. dvmin_ and dvmin1_ minimise
+ * generalized cross-validation (dvl_, dvl1_; identical results), dumin1_ the
+ * unbiased risk (dvl31_), dgmin1_ the generalized maximum likelihood (dvl21_).
+ * gcvcom_ must hold nobs, nnull and rssfix; every evaluation overwrites
+ * rsscur and trcur, and the last one is at the returned point.
+ *   tlo, thi  (in) ends of the interval of t; tlo > thi is accepted: the
+ *             grid then runs downward, and a result between the ends is at
+ *             or above thi, so info = -2
+ *   sv, zr    (in, nsv) passed to the criterion; nsv (in)
+ *   ngrid     (in) number of grid points
+ *   crittab   (out, ldcrit x 2) column 1 the grid of t, column 2 the
+ *             criterion there; ldcrit (in) >= ngrid is the caller's
+ *             duty, it is not checked
+ *   critmin   (out) the criterion at the returned t
+ *   info      (out) 0; -1 the returned t is at or below tlo (or is not
+ *             ordered against it), or tlo = thi; -2 it is at or above thi
+ * tlo = thi: one evaluation at tlo, every row 1..ngrid holds tlo and its
+ * value, tlo is returned with info = -1. Otherwise:
+ *   ngrid >= 2: grid t(i) = tlo + (i-1)*h, h = (thi - tlo)/(ngrid - 1); the
+ *     running minimum starts at twice the value at tlo and row i replaces it
+ *     when minimum >= value (ties go to the later row), except that an
+ *     infinite or NaN value never replaces a finite minimum, and any ordered
+ *     value replaces a NaN minimum and a finite one an infinite minimum. If
+ *     no row replaces the start (all values NaN, or the value at tlo is
+ *     negative and no row reaches twice it), the row of the smallest ordered
+ *     value is taken (ties to the later row), or row 1 when every value is
+ *     NaN. The bracket is the chosen t plus and minus h, so the result may
+ *     fall up to one step outside [tlo, thi].
+ *   ngrid = 1: row 1 holds the midpoint (tlo + thi)*0.5 and its value; the
+ *     bracket is [tlo, thi].
+ *   ngrid <= 0: crittab is not touched; the bracket is [tlo, thi].
+ * Then exactly 50 golden-section steps with c1 = 0.3819660112501051 and
+ * c2 = 0.6180339887498949, keeping the left part when f1 <= f2 or either is
+ * NaN; the result is the midpoint of the final bracket, whose width is
+ * c2^50 of the first. */
+double dvmin_(const double* tlo, const double* thi, const double* sv, const double* zr,
+              const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
+              double* critmin, int32_t* info) TARN_NOEXCEPT;
+double dvmin1_(const double* tlo, const double* thi, const double* sv, const double* zr,
+               const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
+               double* critmin, int32_t* info) TARN_NOEXCEPT;
+double dumin1_(const double* tlo, const double* thi, const double* sv, const double* zr,
+               const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
+               double* critmin, int32_t* info) TARN_NOEXCEPT;
+double dgmin1_(const double* tlo, const double* thi, const double* sv, const double* zr,
+               const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
+               double* critmin, int32_t* info) TARN_NOEXCEPT;
+
+/* Search drivers: one complete search for n*lambda of a reduced problem.
+ * dvlop_ minimises generalized cross-validation (as dvmin_); dvlop1_ the
+ * criterion imeth (0 dgmin1_, 1 dvmin1_, 2 dumin1_); dvlop1_ with imeth = 1
+ * gives the same results as dvlop_.
+ *   zr        (in, nsv) reduced response components
+ *   sv        (in, max(nsv, 1)) singular values, decreasing; sv(1) is read
+ *             even when nsv < 1
+ *   n, nnull  (in) observations and null-space dimension, stored in gcvcom_
+ *   nsv       (in) number of components
+ *   ssfix     (in) lambda-free part of the RSS, stored as gcvcom_.rssfix
+ *   ssnull    (in) residual sum of squares of the null-space fit
+ *   lgrange   (in-out, 2) interval of t; keeprange = 0: computed as
+ *             lgrange(1) = 2*log10(sv(nsv)) - 2, lgrange(2) = 2*log10(sv(1)) + 2
+ *             and written back; otherwise the caller's (equal ends: a fixed
+ *             smoothing parameter, one evaluation)
+ *   ngrid     (in) grid points, as for dvmin_; crittab (out, ldcrit x 2);
+ *             ldcrit (in) >= ngrid, not checked
+ *   nlam      (out) n*lambda = pow(10, t) at the chosen t
+ *   srchsum   (out, 6) 1: t; 2, 3: 0; 4: the criterion at t; 5: the limit
+ *             of n*RSS/T^2 as lambda -> 0 (with d = n - nnull - nsv: for
+ *             d != 0, n*ssfix/(d*d); for d = 0, with s = sv(nsv) and both sums
+ *             taken for i = nsv down to 1, n*A/(B*B), A = sum ((s/sv(i))^2 *
+ *             zr(i))^2, B = sum (s/sv(i))^2; NaN when d = 0 and nsv = 0);
+ *             6: ssnull/(n - nnull). Slots 7 to 9 are not touched.
+ *   rsstr     (out, 2) RSS and T of the last evaluation, which is at t
+ *   keeprange (in) 0: compute lgrange; other: use the caller's
+ *   imeth     (in) dvlop1_ only: the criterion code
+ *   info      (out)
+ *      0  success
+ *      1  sv(1) = 0
+ *      2  sv(nsv) is not positive (or nsv < 0)
+ *      3  keeprange != 0 and lgrange(1) > lgrange(2)
+ *      4  keeprange = 0 and nsv < 1: no smallest singular value to derive
+ *         lgrange(1) from
+ *      5  dvlop1_ only: imeth outside 0..2 (tested first, after the block
+ *         is loaded)
+ *     -1  the chosen t is at or below lgrange(1), or lgrange is one point
+ *     -2  the chosen t is at or above lgrange(2)
+ * gcvcom_.nobs, nnull and rssfix are stored before anything is checked; on
+ * codes 1 to 5 nothing else is written (lgrange, crittab, nlam, srchsum,
+ * rsstr and gcvcom_.rsscur, trcur keep their contents). On -1 and -2 every
+ * output is complete. */
+void dvlop_(const double* zr, const double* sv, const int32_t* n, const int32_t* nnull,
+            const int32_t* nsv, const double* ssfix, const double* ssnull, double* lgrange,
+            const int32_t* ngrid, double* nlam, double* crittab, const int32_t* ldcrit,
+            double* srchsum, double* rsstr, const int32_t* keeprange,
+            int32_t* info) TARN_NOEXCEPT;
+void dvlop1_(const double* zr, const double* sv, const int32_t* n, const int32_t* nnull,
+             const int32_t* nsv, const double* ssfix, const double* ssnull, double* lgrange,
+             const int32_t* ngrid, double* nlam, double* crittab, const int32_t* ldcrit,
+             double* srchsum, double* rsstr, const int32_t* keeprange, int32_t* info,
+             const int32_t* imeth) TARN_NOEXCEPT;
 
 /* ======================================================================
  * Simulation support
  * ====================================================================== */
+
+/* Builds a periodic spline problem on the unit interval from the Fourier
+ * coefficients of two periodic functions f and g, with u = nfour/2 the
+ * highest frequency, co = cos(2 pi k x), s = sin(2 pi k x) and
+ * cn = cos(pi nfour x) at each point x:
+ *   fval = a_0 + 0.5 a_u cn + sum_{k=1..u-1} 2 (a_k co + b_k s),
+ *   gval = c_0 + 0.5 c_u cn + sum_{k=1..u-1} 2 (c_k co + d_k s),
+ *   hval = a_0 c_0 + 2 a_u c_u cn
+ *          + sum_{k=1..u-1} 2 ((a_k c_k - b_k d_k) co + (a_k d_k + b_k c_k) s)
+ * (note the weight 2 a_u c_u of the highest frequency in hval against 0.5
+ * in fval, gval and the design).
+ *   nfour  (in)  even, >= 2.
+ *   n      (in)  number of points, >= 2.
+ *   ncol   (in)  number of design columns: nfour, or odd with 1 <= ncol < nfour.
+ *                With ncol = nfour, m = u-1 and L = u+1; with ncol odd,
+ *                m = (ncol-1)/2 and L = m+1.
+ *   mord   (in)  order of the penalty; frequency k weighs (2 pi k)^(2 mord),
+ *                the power formed by repeated squaring (a negative mord
+ *                gives the reciprocal of the weight of -mord).
+ *   x      (in)  points, length n.
+ *   fcoef  (in)  4(u+1) doubles: record k = 0..u is fcoef(4k+1..4k+4) =
+ *                (a_k, b_k, c_k, d_k), (a, b) the cosine and sine
+ *                coefficients of f, (c, d) those of g; of records 0 and u
+ *                only a and c are read.
+ *   xd     (out) ldxd by ncol design: column 1 = c_0; column 1+k, k = 1..m,
+ *                = 2 (c_k co + d_k s); column L (only when ncol = nfour)
+ *                = 0.5 c_u cn; column L+k, k = 1..m, = 2 (c_k s - d_k co).
+ *   ldxd   (in)  leading dimension of xd, >= n.
+ *   hval   (out) the product series at the points, length n.
+ *   pen    (out) ldpen by ncol diagonal penalty: rows and columns 1..ncol are
+ *                zero except pen(1+k,1+k) = pen(L+k,L+k) = (2 pi k)^(2 mord),
+ *                k = 1..m, and, when ncol = nfour,
+ *                pen(L,L) = 0.5 (pi nfour)^(2 mord).
+ *   ldpen  (in)  leading dimension of pen, >= ncol.
+ *   fval   (out) f at the points, length n.
+ *   gval   (out) g at the points, length n.
+ *   info   (out) 0 success; 1 nfour < 2 or n < 2; 2 nfour odd; 3 ncol even
+ *                and not nfour; 4 ncol odd and greater than nfour, or below
+ *                1 (the design has no columns for frequencies u and above).
+ *                The checks run in this order. On codes 1 to 4 only info is
+ *                written. */
+void mkxys_(const int32_t* nfour, const int32_t* n, const int32_t* ncol, const int32_t* mord,
+            const double* x, const double* fcoef, double* xd, const int32_t* ldxd, double* hval,
+            double* pen, const int32_t* ldpen, double* fval, double* gval,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 (x/h)^2) + exp(-0.5 ((1-x)/h)^2)) / (h c): with
+ * c = sqrt(2 pi), the normal density of standard deviation h at 0 plus its
+ * copy at 1. h > 0 and c != 0 are the caller's to ensure; otherwise the
+ * value is whatever IEEE arithmetic gives. */
+double k00_(const double* x, const double* h, const double* c) TARN_NOEXCEPT;
+
+/* Returns (exp(-0.5 z1^2)/w1 + 2 exp(-0.5 z2^2)/w2) / (3 c) with
+ * z1 = (x - p3)/w1 and z2 = (x - p3 - t(kind))/w2: with c = sqrt(2 pi), the
+ * density of one third N(0.3, 0.015^2) plus two thirds
+ * N(0.3 + t(kind), 0.045^2). The constants are single-precision numbers
+ * widened to double: p3 = 0.3f, w1 = 0.015f, w2 = 0.045f and
+ * t(1..4) = 0.2f, 0.15f, 0.1f, 0.05f (p3 is 0.30000001192092896).
+ * kind (in) 1..4; for any other kind the result is a quiet NaN. */
+double f00_(const double* x, const int32_t* kind, const double* c) TARN_NOEXCEPT;
 
 #ifdef __cplusplus
 }

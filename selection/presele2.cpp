@@ -1,0 +1,153 @@
+// selection/presele2.cpp: greedy forward pre-selection by Householder reflections (presele2_)
+//
+// The nforce leading columns are taken first, in order. Each further step k
+// scores every available candidate on rows k..n of its column after the
+// reflections H_1..H_(k-1), applied lazily (each step applies only H_(k-1)):
+//   step 1 (no forced columns): score = ||(a/b) x - y||^2, a = x'y, b = x'x,
+//     the smallest wins and the later candidate wins ties;
+//   step k >= 2: r = sum x(j)^2 over j = k..n; r < 1e-40 excludes the
+//     candidate for the rest of the call; otherwise score = (sum x(j)y(j))^2 / r,
+//     the largest wins, the earlier candidate wins ties, a score of 0 never wins.
+// The fitted values of size j are those of size j-1 plus (ycomp(j)/hdiag(j))
+// times the part of the new column orthogonal to the first j-1 ones.
+//
+// Two choices of this library: a candidate whose step-1 score is not a number
+// (a zero column, 0/0) never wins the step; and a step that finds no candidate
+// ends the selection, with isel(k..nmax) = 0 marking the steps not made and
+// nothing else written for them.
+
+#include "selection.hpp"
+
+#include "kernels/kernels.hpp"
+#include "tarn.h"
+
+namespace tarn {
+namespace {
+constexpr double step1_best = 9e30;  // step-1 scores above this never win
+constexpr double dependent = 1e-40;  // remaining squared norm below this: numerically dependent
+
+// fitv(:,j) from the fit of size j-1 and the column c = isel(j). On entry
+// w1(1..j-1) = ycomp(1..j-1) and w2(1..j-1) = rows 1..j-1 of the transformed
+// column c, both copied during step j.
+void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double> hdiag,
+                Vec<const double> ycomp, Mat<double> fitv, Vec<double> w1, Vec<double> w2,
+                Mat<const double> xcand)
+{
+    dset(n - j + 1, 0.0, w1.at(j));
+    dset(n - j + 1, 0.0, w2.at(j));
+    for (fint i = j - 1; i >= 1; --i) {
+        applyhouseholder(n, hvec.col(i), w1.data());
+        applyhouseholder(n, hvec.col(i), w2.data());
+    }
+    daxpy(n, -1.0, xcand.col(c), w2.data());
+    daxpy(n, -(ycomp(j) / hdiag(j)), w2.data(), w1.data());
+    dcopy(n, w1.data(), fitv.col(j));
+}
+
+// fitv(:,1) = (a/b) x with a = x'y and b = x'x over all n rows.
+void first_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
+{
+    const double a = ddot(n, x, ywork.data());
+    const double b = ddot(n, x, x);
+    const double f = a / b;
+    for (idx i = 0; i < n; ++i) fit[i] = f * x[i];
+}
+} // namespace
+
+void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nforce, fint nmax,
+              Vec<fint> isel, Vec<double> rss, Vec<fint> iused, Mat<double> hvec,
+              Vec<double> hdiag, Vec<double> ycomp, Mat<double> fitv, Vec<double> w1,
+              Vec<double> w2, Mat<const double> xcand)
+{
+    Scratch resid(n); // step-1 residual vector, taken before anything is written
+
+    iset(ncand, 0, iused.data());
+    dset(n, 0.0, hvec.col(1));
+
+    // Forced columns, in order, without scores or dependence tests.
+    if (nforce != 0) {
+        isel(1) = 1;
+        iused(1) = 1;
+        householder(n, 1, xwork.col(1), hvec.col(1), hdiag);
+        first_fit(n, xwork.col(1), ywork, fitv.col(1));
+        for (fint k = 2; k <= nforce; ++k) {
+            applyhouseholder(n, hvec.col(k - 1), ywork.data());
+            ycomp(k - 1) = ywork(k - 1);
+            if (k >= 3) update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv, w1, w2, xcand);
+            dcopy(k - 1, ywork.data(), w1.data());
+            for (fint c = k; c <= ncand; ++c) applyhouseholder(n, hvec.col(k - 1), xwork.col(c));
+            dcopy(k - 1, xwork.col(k), w2.data());
+            isel(k) = k;
+            iused(k) = 1;
+            householder(n, k, xwork.col(k), hvec.col(k), hdiag);
+        }
+    }
+
+    for (fint k = nforce + 1; k <= nmax + 1; ++k) {
+        // Finish step k-1: its response coordinate, residual sum and fit.
+        if (k >= 2) {
+            applyhouseholder(n, hvec.col(k - 1), ywork.data());
+            ycomp(k - 1) = ywork(k - 1);
+            rss(k - 1) = ddot(n - k + 1, ywork.at(k), ywork.at(k));
+            if (k >= 3) update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv, w1, w2, xcand);
+        }
+        if (k == nmax + 1) break;
+
+        double best = k == 1 ? step1_best : 0.0;
+        isel(k) = 0;
+        dcopy(k - 1, ywork.data(), w1.data());
+        for (fint i = nforce + 1; i <= ncand; ++i) {
+            if (iused(i) == 1) continue;
+            double* x = xwork.col(i);
+            if (k == 1) {
+                const double a = ddot(n, x, ywork.data());
+                const double b = ddot(n, x, x);
+                const double f = a / b;
+                double* e = resid.data();
+                for (idx j = 0; j < n; ++j) e[j] = f * x[j] - ywork.data()[j];
+                const double score = ddot(n, e, e);
+                // '<=' rather than "not '>'": a score that is not a number never wins.
+                if (score <= best) {
+                    best = score;
+                    isel(1) = i;
+                }
+            } else {
+                applyhouseholder(n, hvec.col(k - 1), x);
+                const double r = ddot(n - k + 1, x + (k - 1), x + (k - 1));
+                if (r < dependent) {
+                    iused(i) = 1;
+                    continue;
+                }
+                const double p = ddot(n - k + 1, x + (k - 1), ywork.at(k));
+                const double score = p * p / r;
+                // Strict '<': on equal scores the earlier candidate stays.
+                if (best < score) {
+                    best = score;
+                    isel(k) = i;
+                }
+            }
+        }
+
+        const fint c = isel(k);
+        if (c == 0) {
+            // No candidate: the selection ends here; the later steps are marked not made.
+            for (fint j = k + 1; j <= nmax; ++j) isel(j) = 0;
+            break;
+        }
+        dcopy(k - 1, xwork.col(c), w2.data());
+        iused(c) = 1;
+        householder(n, k, xwork.col(c), hvec.col(k), hdiag);
+        if (k == 1) first_fit(n, xwork.col(c), ywork, fitv.col(1));
+    }
+}
+} // namespace tarn
+
+extern "C" TARN_EXPORT void presele2_(double* xwork, const int32_t* n, const int32_t* ncand,
+                                      double* ywork, const int32_t* nforce, const int32_t* nmax,
+                                      int32_t* isel, double* rss, int32_t* iused, double* hvec,
+                                      double* hdiag, double* ycomp, double* fitv, double* w1,
+                                      double* w2, const double* xcand) noexcept
+{
+    tarn::presele2({xwork, *n}, *n, *ncand, ywork, *nforce, *nmax, isel, rss, iused, {hvec, *n},
+                   hdiag, ycomp, {fitv, *n}, w1, w2, {xcand, *n});
+}
