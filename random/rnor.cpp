@@ -86,7 +86,7 @@ constexpr fint seed_r2 = 1111; // second and third starting values of the bit se
 constexpr fint seed_r3 = 1947;
 constexpr int bits_per_entry = 64;
 
-float &utab(fint k)
+float& utab(fint k)
 {
     return state.utab[k - 1];
 }
@@ -197,7 +197,7 @@ extern "C" TARN_EXPORT float rnor_(void) noexcept
     return tarn::rnor();
 }
 
-extern "C" TARN_EXPORT float rstart_(const int32_t *seed) noexcept
+extern "C" TARN_EXPORT float rstart_(const int32_t* seed) noexcept
 {
     return tarn::rstart(*seed);
 }

@@ -40,7 +40,7 @@ UniformState state = {{30788, 23052, 2053, 19346, 10646, 19427, 23975, 19049, 10
                       lag_start,
                       table_size};
 
-fint &tab(fint i)
+fint& tab(fint i)
 {
     return state.tab[i - 1];
 }
@@ -84,7 +84,7 @@ double uni(fint seed)
 }
 } // namespace tarn
 
-extern "C" TARN_EXPORT double uni_(const int32_t *seed) noexcept
+extern "C" TARN_EXPORT double uni_(const int32_t* seed) noexcept
 {
     return tarn::uni(*seed);
 }

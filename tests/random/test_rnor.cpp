@@ -30,7 +30,7 @@ TEST(Rnor, SeededSequencesMatchTheTranscription)
 TEST(Rnor, SeedsThatGiveTheSameTable)
 {
     struct Pair {
-        const char *name;
+        const char* name;
         int32_t a, b;
     };
     const Pair pairs[] = {
@@ -38,7 +38,7 @@ TEST(Rnor, SeedsThatGiveTheSameTable)
         {"seeds agree modulo 32707", 1, 32708},
         {"-2^31 stands for 2^31, which is 7442 modulo 32707", -2147483647 - 1, 7442},
     };
-    for (const auto &p : pairs) {
+    for (const auto& p : pairs) {
         SCOPED_TRACE(p.name);
         std::vector<float> a, b;
         rstart_(&p.a);
@@ -61,7 +61,7 @@ TEST(Rstart, ReturnsTheSeedInSinglePrecision)
                           {16777217, 16777216.0f}, // 2^24 + 1 rounds to even
                           {2147483647, 2147483648.0f},
                           {-2147483647 - 1, -2147483648.0f}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.seed);
         EXPECT_SAME_BITS(rstart_(&c.seed), c.want);
     }

@@ -52,7 +52,7 @@ TEST(Uni, SeededSequencesMatchTheTranscription)
 TEST(Uni, SeedsThatGiveTheSameSequence)
 {
     struct Pair {
-        const char *name;
+        const char* name;
         int32_t a, b;
     };
     const Pair pairs[] = {
@@ -62,7 +62,7 @@ TEST(Uni, SeedsThatGiveTheSameSequence)
         {"2^31 - 2 becomes 2^31 - 3", 2147483646, 2147483645},
     };
     const int32_t zero = 0;
-    for (const auto &p : pairs) {
+    for (const auto& p : pairs) {
         SCOPED_TRACE(p.name);
         std::vector<double> a, b;
         a.push_back(uni_(&p.a));

@@ -39,7 +39,7 @@ inline std::array<std::int64_t, 17> uni_seed_table(std::int32_t seed)
     if (j % 2 == 0) j -= 1;
     std::array<std::int64_t, 17> tab{};
     std::uint64_t v = std::uint64_t(j);
-    for (auto &t : tab) {
+    for (auto& t : tab) {
         v = (v * 9069u) % (std::uint64_t(1) << 31);
         t = std::int64_t(v);
     }
@@ -51,7 +51,7 @@ class UniSequence {
     std::int64_t mod_;
 
 public:
-    UniSequence(const std::array<std::int64_t, 17> &tab, std::int64_t mod) : mod_(mod)
+    UniSequence(const std::array<std::int64_t, 17>& tab, std::int64_t mod) : mod_(mod)
     {
         for (int i = 17; i >= 1; --i) x_.push_back(tab[std::size_t(i - 1)]);
     }
@@ -78,7 +78,7 @@ inline std::array<float, 17> rnor_seed_table(std::int32_t seed)
 {
     std::vector<std::int64_t> s = {std::llabs(std::int64_t(seed)) % 32707, 1111, 1947};
     std::array<float, 17> tab{};
-    for (auto &entry : tab) {
+    for (auto& entry : tab) {
         std::uint64_t num = 0;
         for (int b = 0; b < 64; ++b) {
             const std::size_t n = s.size();
@@ -127,7 +127,7 @@ class RnorSequence {
     static float ex(float v) { return float(std::exp(double(v))); }
 
 public:
-    explicit RnorSequence(const std::array<float, 17> &tab)
+    explicit RnorSequence(const std::array<float, 17>& tab)
     {
         for (int k = 17; k >= 1; --k) x_.push_back(tab[std::size_t(k - 1)]);
     }
