@@ -233,6 +233,150 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
              const int32_t* method, const double* cost, int32_t* nsel,
              double* crit) TARN_NOEXCEPT;
 
+/* Selection cost by perturbation (generalized degrees of freedom).
+ * Replicate r = 1..nrep adds pert(i,r) = e*sigma to y(i), e a deviate of rnor_
+ * widened to double, drawn for i = 1..n in order (the normal generator
+ * advances by n*nrep, column by column of pert), and runs presele2_ on it.
+ * With pbar(i) the mean of pert(i,:),
+ *   gdf(j) = sum_i [sum_r (pert(i,r)-pbar(i)) fitrep(i,j,r)] / [sum_r (pert(i,r)-pbar(i))^2]
+ * for j = nforce+1..nmax (gdf(i) = i for i <= nforce), and bcost(j) =
+ * max(0, (gdf(j) - nforce)/(nmax - nforce)), the same divisor for every j
+ * (bcost(i) = 1 for i <= nforce); so nforce + bcost(nmax)*(nmax - nforce)
+ * = gdf(nmax) when positive. Finally presele2_ runs on y itself, and isel,
+ * rss, iused, ywork, xwork, hvec, hdiag, ycomp and fitv are those of a direct
+ * presele2_ call on y.
+ *   n (in); y (in, n), unchanged; xcand (in, n*ncand); nforce (in);
+ *   ncand (in); nmax (in) nforce <= nmax <= n, unchanged;
+ *   bcost (out, nmax); nrep (in) >= 2; gdf (out, nmax); sigma (in) > 0;
+ *   isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp, fitv (out): the
+ *   arrays of presele2_ (hvec of n*max(nmax,1) elements);
+ *   hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax) of replicate r;
+ *   mh (in) >= nmax; iselrep (out, nmax*nrep): isel of each replicate, as
+ *   doubles; pert (out, n*nrep); fitrep (out, n*nmax*nrep): fitv of each
+ *   replicate; w1, w2 (work, n); yrep (out, n*nrep): ywork of each replicate.
+ * The preconditions of presele2_ hold for y and for every perturbed response;
+ * nrep < 2 or sigma = 0 make the slopes 0/0 (NaN). Two calls after the same
+ * rstart_ give the same results.
+ * Heap: n*nrep + 2n + nmax doubles, all taken on entry before anything is
+ * written or drawn; a byte count beyond 2^31 - 1 ends the process with exit
+ * status 2, an exhausted heap with exit status 1, each after a message on
+ * standard error. Not safe to run concurrently with any user of rnor_. */
+void libcost2_(const int32_t* n, const double* y, const double* xcand, const int32_t* nforce,
+               const int32_t* ncand, const int32_t* nmax, double* bcost, const int32_t* nrep,
+               double* gdf, const double* sigma, int32_t* isel, double* rss, int32_t* iused,
+               double* ywork, double* xwork, double* hvec, double* hvrep, const int32_t* mh,
+               double* iselrep, double* pert, double* hdiag, double* ycomp, double* fitrep,
+               double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
+
+/* One further forward-selection step on a model of m columns that has been
+ * reduced by the m reflections in hvec(:,1..m); ywork holds H_m...H_1 y and
+ * columns m+1..ncand of xwork hold the raw candidates (equal to those of
+ * xcand). Columns 1..m stand for the model's columns and are neither read nor
+ * changed, in xwork or xcand; no use flags are kept, so a candidate passed
+ * over is tested again at the next call. The candidates are brought up to
+ * date by H_1..H_m and scored on rows m+1..n by p^2/r, r = sum x^2 and
+ * p = sum x*y, with r and p^2 each rounded to single precision and the
+ * quotient in double: a rounded r below 1e-40 is passed over, the largest
+ * score wins, the earlier column on ties, a score of 0 never wins (so the
+ * choice can differ from presele2_ between candidates whose scores agree to
+ * about seven digits). The winner's reflection becomes H_(m+1).
+ *   xwork (in-out, n*ncand): columns m+1..ncand raw on entry, reduced by
+ *   H_1..H_m on return; n (in); ncand (in); ywork (in-out, n): on return
+ *   also reduced by H_(m+1); m (in) 0 <= m < n; inext (out) the chosen
+ *   column; rssnext (out) residual sum of squares of size m+1 (0 when
+ *   m+1 = n); hvec (in-out, n*(m+1)): column m+1 written; hdiag, ycomp
+ *   (in-out, m+1): element m+1 written; fitnext (out, n) fitted values of
+ *   size m+1; w1, w2 (work, n); xcand (in, n*ncand).
+ * When no candidate qualifies, inext = 0 and nothing else is written: hvec,
+ * hdiag, ycomp, ywork, rssnext and fitnext keep their values (xwork holds the
+ * reduced candidates). The squared norms and inner products must stay below
+ * the single-precision range (about 3.4e38). */
+void presele3_(double* xwork, const int32_t* n, const int32_t* ncand, double* ywork,
+               const int32_t* m, int32_t* inext, double* rssnext, double* hvec, double* hdiag,
+               double* ycomp, double* fitnext, double* w1, double* w2,
+               const double* xcand) TARN_NOEXCEPT;
+
+/* The next basis for a model of size m and its cost in degrees of freedom.
+ * Every perturbed replicate saved by libcost2_ (block r of hvrep with the m
+ * reflections of its model, yrep(:,r) its response reduced by them) takes one
+ * presele3_ step in place; then y takes the same step with hvec, and its
+ * choice is returned. With pbar(i) the mean of pert(i,:),
+ *   ngdf = sum_i [sum_r (pert(i,r)-pbar(i)) fitrep1(i,r)] / [sum_r (pert(i,r)-pbar(i))^2]
+ * (0 when n <= 0) and ncost = max(0, ngdf - m). After the call hvrep, yrep,
+ * hvec and ywork describe models of size m+1: pass ywork as y, and call with
+ * m+1, to continue. Columns 1..m of xcand are the model's columns and are not
+ * read: before the next call the caller moves the chosen column inext into
+ * position m+1 of xcand (exchanging it with the column there), so that
+ * columns 1..m+1 are the model of size m+1.
+ *   n (in); y (in, n) the response reduced by hvec(:,1..m), unchanged;
+ *   xcand (in, n*ncand); m (in) 0 <= m < n; ncand (in); ncost (out);
+ *   nrep (in) >= 2; ngdf (out); spare: not referenced (any address, NULL
+ *   included); inext, rssnext (out) the choice and residual sum of squares
+ *   of size m+1 for y; ywork (out, n) y reduced by m+1 reflections;
+ *   xwork (out, n*ncand) as presele3_ leaves it; hvec (in-out, n*(m+1)):
+ *   column m+1 added; hvrep (in-out, n*mh*nrep): column m+1 of each block
+ *   added; mh (in) >= m+1; pert (in, n*nrep) the perturbations of libcost2_;
+ *   hdiag, ycomp (in-out, m+1): element m+1 written by the step of y;
+ *   fitrep1 (out, n*nrep) fitted values of size m+1 of each replicate;
+ *   fitnext (out, n) those of y; w1, w2 (work, n); yrep (in-out, n*nrep)
+ *   reduced by one more reflection.
+ * Each replicate follows its own choice. A replicate whose step finds no
+ * candidate keeps its block and response and contributes fitted values of 0.
+ * When the step of y finds none, inext = 0, rssnext, hvec, hdiag and ycomp
+ * keep their values, ywork = y and fitnext = 0. The perturbations of an
+ * observation must not all be equal (else 0/0).
+ * Heap: n*nrep + n + n*mh doubles, all taken on entry before anything is
+ * written; a byte count beyond 2^31 - 1 ends the process with exit status 2,
+ * an exhausted heap with exit status 1, each after a message on standard
+ * error. */
+void pickbas_(const int32_t* n, const double* y, const double* xcand, const int32_t* m,
+              const int32_t* ncand, double* ncost, const int32_t* nrep, double* ngdf,
+              const void* spare, int32_t* inext, double* rssnext, double* ywork, double* xwork,
+              double* hvec, double* hvrep, const int32_t* mh, const double* pert, double* hdiag,
+              double* ycomp, double* fitrep1, double* fitnext, double* w1, double* w2,
+              double* yrep) TARN_NOEXCEPT;
+
+/* Covariance penalty by parametric bootstrap. presele2_ runs on y and its
+ * fitted values f0 are kept. With lo = nforce (1 when nforce = 0), every size
+ * s = lo..nmax draws nrep replicates: n numbers of uni_ (drawn, not used),
+ * then ystar(i,r) = e*sigma + f0(i,s) for i = 1..n, e a deviate of rnor_
+ * widened to double; presele2_ of s steps runs on each, and
+ *   covd(s) = sum_i sum_r (ystar(i,r) - ybar(i)) (fitrep(i,s,r) - fbar(i)) / nrep,
+ * summed observation by observation, replicate by replicate, each product
+ * divided by nrep before it is added (ybar, fbar the means over r; covd(s) = 0
+ * when n <= 0). It is not divided by sigma^2. Finally presele2_ runs on y
+ * again: isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp and fitv are those
+ * of a direct presele2_ call on y.
+ *   n (in); y (in, n), unchanged; xcand (in, n*ncand); nforce (in);
+ *   ncand (in); nmax (in) lo <= nmax <= n; spare: not referenced (any
+ *   address, NULL included); nrep (in) >= 1; covd (out, nmax): covd(lo..nmax)
+ *   written, the elements below lo left as they were; sigma (in);
+ *   isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp, fitv (out): the
+ *   arrays of presele2_; hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax)
+ *   after replicate r of size nmax; mh (in) >= nmax; iselrep (out,
+ *   nmax*nrep): isel(1..nmax) after replicate r of size nmax, as doubles;
+ *   ystar (out, n*nrep): the replicates of size nmax; fitrep (out,
+ *   n*nmax*nrep): only fitrep(:,s,r) = fitted values of size s of replicate
+ *   r of size s are written; w1, w2 (work, n); yrep (out, n*nrep): ywork
+ *   after replicate r of size nmax.
+ * For s < nmax a replicate's run writes only s steps, so hvrep and iselrep
+ * beyond column s come from earlier runs. The preconditions of presele2_ hold
+ * for y and for every replicate. Per size and replicate the uniform and the
+ * normal generator each advance by n.
+ * lo > nmax (no size to process): returns at once after taking its heap
+ * blocks; nothing is drawn and no argument is written, ystar included.
+ * Heap: n*nmax + n*nrep + 3n + nmax doubles, all taken on entry before
+ * anything is written or drawn; a byte count beyond 2^31 - 1 ends the process
+ * with exit status 2, an exhausted heap with exit status 1, each after a
+ * message on standard error. Not safe to run concurrently with any user of
+ * uni_ or rnor_. */
+void libcost3_(const int32_t* n, const double* y, const double* xcand, const int32_t* nforce,
+               const int32_t* ncand, const int32_t* nmax, const void* spare, const int32_t* nrep,
+               double* covd, const double* sigma, int32_t* isel, double* rss, int32_t* iused,
+               double* ywork, double* xwork, double* hvec, double* hvrep, const int32_t* mh,
+               double* iselrep, double* ystar, double* hdiag, double* ycomp, double* fitrep,
+               double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
