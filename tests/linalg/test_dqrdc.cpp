@@ -42,10 +42,10 @@ struct ShapeCase {
 };
 
 const ShapeCase shapes[] = {
-    {"tall", 9, 5, 0, 0, 11},       {"square", 6, 6, 0, 0, 12},
-    {"wide", 4, 7, 0, 0, 13},       {"rank deficient", 8, 6, 3, 0, 14},
+    {"tall", 9, 5, 0, 0, 11},           {"square", 6, 6, 0, 0, 12},
+    {"wide", 4, 7, 0, 0, 13},           {"rank deficient", 8, 6, 3, 0, 14},
     {"wide deficient", 5, 8, 2, 0, 15}, {"padded rows", 5, 4, 0, 8, 16},
-    {"one row", 1, 4, 0, 0, 17},    {"one column", 6, 1, 0, 0, 18},
+    {"one row", 1, 4, 0, 0, 17},        {"one column", 6, 1, 0, 0, 18},
     {"one by one", 1, 1, 0, 0, 19},
 };
 
@@ -85,7 +85,8 @@ TEST(Dqrdc, FactorsReproduceAPermuted)
                 EXPECT_TRUE(u == 0.0 || (u >= 1.0 && u <= 2.0)) << "aux(" << l << ") = " << u;
             }
             const Matrix q = linalg_test::compact_q(f.qr, f.aux.data(), k);
-            EXPECT_LE(linalg_test::orthonormality_defect(q, a.rows), 32 * a.rows * linalg_test::eps);
+            EXPECT_LE(linalg_test::orthonormality_defect(q, a.rows),
+                      32 * a.rows * linalg_test::eps);
             const Matrix qr = linalg_test::product(q, linalg_test::upper_part(f.qr));
             const Matrix ap = linalg_test::permute_columns(a, perm);
             EXPECT_LE(linalg_test::max_diff(qr, ap), linalg_test::identity_tol(a));
@@ -127,7 +128,7 @@ TEST(Dqrdc, WorkedWideExample)
     const std::vector<double> r = {-2, 1, 0, -2, -1, -1, -1, 0}; // u(2) = 1 below R(1,1)
     EXPECT_SAME_BITS(f.qr.v, r);
     EXPECT_SAME_BITS(f.aux[0], 1.0);
-    EXPECT_SAME_BITS(f.aux[1], 0.0); // l = nrow: no reflection
+    EXPECT_SAME_BITS(f.aux[1], 0.0);                  // l = nrow: no reflection
     EXPECT_NEAR(f.aux[2], 1.0, 4 * linalg_test::eps); // downdated norm of (1,1) less its first part
     EXPECT_SAME_BITS(f.aux[3], 0.0);
     EXPECT_SAME_BITS(f.work[3], 0.0); // recomputed, not downdated from 1
@@ -185,10 +186,11 @@ struct ClassCase {
 TEST(Dqrdc, InitialAndFinalColumnsKeepTheirPlaces)
 {
     const ClassCase cases[] = {
-        {"initial, final and free", {0, 1, -1, 0, 1, 0}, {1, 1e-3, 1e3, 100, 1e-3, 10},
+        {"initial, final and free",
+         {0, 1, -1, 0, 1, 0},
+         {1, 1e-3, 1e3, 100, 1e-3, 10},
          {2, 5, 4, 6, 1, 3}},
-        {"two finals keep their order", {-1, 0, -1, 0, 0}, {1e3, 1, 1e4, 10, 100},
-         {5, 4, 2, 1, 3}},
+        {"two finals keep their order", {-1, 0, -1, 0, 0}, {1e3, 1, 1e4, 10, 100}, {5, 4, 2, 1, 3}},
         {"all initial", {3, 1, 2, 9}, {1, 10, 100, 1000}, {1, 2, 3, 4}},
         {"all final", {-1, -1, -1}, {1, 10, 100}, {1, 2, 3}},
         {"one free between", {1, 0, -1}, {1e-2, 1, 1e2}, {1, 2, 3}},

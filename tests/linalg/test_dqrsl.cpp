@@ -22,7 +22,8 @@ struct Compact {
 
 Compact factor(const Matrix& a)
 {
-    Compact c{a, std::vector<double>(std::size_t(a.cols)), std::vector<int32_t>(std::size_t(a.cols))};
+    Compact c{a, std::vector<double>(std::size_t(a.cols)),
+              std::vector<int32_t>(std::size_t(a.cols))};
     std::vector<double> work(std::size_t(a.cols));
     const int32_t lda = a.ld, nrow = a.rows, ncol = a.cols, job = 1;
     dqrdc_(c.qr.data(), &lda, &nrow, &ncol, c.aux.data(), c.piv.data(), work.data(), &job);
@@ -84,7 +85,8 @@ Expected brute_force(const Matrix& a, const Compact& c, int k, const std::vector
     }
     const Matrix ap = linalg_test::permute_columns(a, c.piv);
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= k; ++j) e.fitted[std::size_t(i - 1)] += ap(i, j) * e.coef[std::size_t(j - 1)];
+        for (int j = 1; j <= k; ++j)
+            e.fitted[std::size_t(i - 1)] += ap(i, j) * e.coef[std::size_t(j - 1)];
         e.resid[std::size_t(i - 1)] = y[std::size_t(i - 1)] - e.fitted[std::size_t(i - 1)];
     }
     return e;
@@ -179,9 +181,12 @@ TEST(Dqrsl, InPlaceUsesGiveTheSameBits)
         char qty_is; // 'c' coef, 'r' resid, 'f' fitted, 0 none
     };
     const Alias cases[] = {
-        {"y as qyv", 10000, true, false, 0},   {"y as qtyv", 1000, false, true, 0},
-        {"coef as qtyv", 100, false, false, 'c'}, {"y and coef as qtyv", 100, false, true, 'c'},
-        {"resid as qtyv", 10, false, false, 'r'}, {"fitted as qtyv", 1, false, false, 'f'},
+        {"y as qyv", 10000, true, false, 0},
+        {"y as qtyv", 1000, false, true, 0},
+        {"coef as qtyv", 100, false, false, 'c'},
+        {"y and coef as qtyv", 100, false, true, 'c'},
+        {"resid as qtyv", 10, false, false, 'r'},
+        {"fitted as qtyv", 1, false, false, 'f'},
         {"coef as qtyv with all", 111, false, false, 'c'},
         {"resid as qtyv with all", 111, false, false, 'r'},
         {"fitted as qtyv with all", 111, false, false, 'f'},

@@ -70,9 +70,12 @@ TEST(Dtrsl, FourJobsSolveTheirSystems)
         bool upper, transposed;
     };
     const JobCase jobs[] = {
-        {"lower", 0, false, false},         {"upper", 1, true, false},
-        {"lower transposed", 10, false, true}, {"upper transposed", 11, true, true},
-        {"hundreds ignored", 111, true, true}, {"any upper digit", 7, true, false},
+        {"lower", 0, false, false},
+        {"upper", 1, true, false},
+        {"lower transposed", 10, false, true},
+        {"upper transposed", 11, true, true},
+        {"hundreds ignored", 111, true, true},
+        {"any upper digit", 7, true, false},
     };
     for (int n : {1, 2, 7}) {
         for (const auto& j : jobs) {
