@@ -142,6 +142,14 @@ TEST(Dchdc, StatedDiagonalExample)
     EXPECT_SAME_BITS(c.a(1, 2), 0.0);
     EXPECT_SAME_BITS(c.a(1, 3), 0.0);
     EXPECT_SAME_BITS(c.a(2, 3), 0.0);
+
+    // Equal pivots: the earlier position is taken first.
+    Matrix tie(4, 4);
+    tie(1, 1) = 2.0;
+    tie(2, 2) = 4.0;
+    tie(3, 3) = 4.0;
+    tie(4, 4) = 1.0;
+    EXPECT_EQ(factor(tie, 1).piv, (std::vector<int32_t>{2, 3, 1, 4}));
 }
 
 // A = [4 2 1; 2 1 0; 1 0 3]. Without pivoting, row 1 of R is (2, 1, 0.5) and

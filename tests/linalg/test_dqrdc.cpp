@@ -147,30 +147,43 @@ TEST(Dqrdc, OneRowPivotsWithoutReflecting)
     EXPECT_SAME_BITS(f.aux[0], 0.0);
 }
 
-// A column nearly parallel to the pivot column keeps a reduced norm so small
-// against its original norm that the downdate cannot be trusted: it is
-// recomputed, and work(j) then holds the same norm that the next step forms
-// for its reflection, |R(2,2)|. An oblique column keeps most of its norm, is
-// downdated, and work keeps its original norm.
+// Column 2 = (column 1)/4 plus a little in its last entry, column 1 =
+// (2, 4, 6, 8) the first pivot. After the first step the downdate factor is
+// q = 1 - (|a(1,2)|/aux(2))^2, about the square of the relative size of the
+// perturbation, and the norm is recomputed exactly when 1 + 0.05·q rounds
+// to 1, i.e. q <= 2^-53/0.05 (about 2.2e-15). A recomputed norm is the one
+// the next step forms for its reflection, so work(2) = |R(2,2)| to the bit;
+// a downdated one leaves work(2) at the original norm of the column. The two
+// middle rows bracket the constant 0.05 from both sides.
 TEST(Dqrdc, DowndateIsRecomputedWhenItLosesAccuracy)
 {
-    Matrix parallel(4, 2), oblique(4, 2);
-    for (int i = 1; i <= 4; ++i) {
-        parallel(i, 1) = 2.0 * i;
-        parallel(i, 2) = 0.5 * i;
-        oblique(i, 1) = 2.0 * i;
-        oblique(i, 2) = i % 2 == 0 ? 1.0 : -1.0;
+    struct DowndateCase {
+        const char* name;
+        double last; // entry (4,2); 2 makes column 2 parallel to column 1
+        bool recomputed;
+    };
+    const DowndateCase cases[] = {
+        {"nearly parallel", 2.0 + 1e-9, true},
+        {"q about 1.5e-15", 2.0 + 1.5e-7, true}, // 0.05·q below half an ulp of 1
+        {"q about 5.5e-15", 2.0 + 3e-7, false},  // 0.05·q above it
+        {"oblique", -6.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix a(4, 2);
+        for (int i = 1; i <= 4; ++i) {
+            a(i, 1) = 2.0 * i;
+            a(i, 2) = 0.5 * i;
+        }
+        a(4, 2) = c.last;
+        const Factored f = factor(a, 1);
+        EXPECT_EQ(f.piv, (std::vector<int32_t>{1, 2}));
+        if (c.recomputed) {
+            EXPECT_SAME_BITS(f.work[1], std::fabs(f.qr(2, 2)));
+        } else {
+            EXPECT_SAME_BITS(f.work[1], column_norm(a, 2));
+        }
     }
-    parallel(4, 2) += 1e-9;
-    oblique(4, 2) = 1.5; // (-1, 1, -1, 1.5)
-    const Factored p = factor(parallel, 1);
-    EXPECT_EQ(p.piv, (std::vector<int32_t>{1, 2}));
-    EXPECT_SAME_BITS(p.work[1], std::fabs(p.qr(2, 2)));
-    EXPECT_NE(p.work[1], column_norm(parallel, 2));
-
-    const Factored o = factor(oblique, 1);
-    EXPECT_EQ(o.piv, (std::vector<int32_t>{1, 2}));
-    EXPECT_SAME_BITS(o.work[1], column_norm(oblique, 2));
 }
 
 struct ClassCase {

@@ -274,6 +274,26 @@ TEST(Dqrsl, ZeroDiagonalStopsTheBackSubstitution)
     }
 }
 
+// The same with real reflections: R(2,2) of a factored matrix set to 0. The
+// residual and fitted vectors do not depend on the coefficients and are those
+// of the call without them, to the bit.
+TEST(Dqrsl, ZeroDiagonalLeavesResidualAndFitComplete)
+{
+    Compact c = factor(linalg_test::random_matrix(6, 3, 75));
+    c.qr(2, 2) = 0.0;
+    const auto y = tarn_test::high_entropy(6, 76);
+    const Outputs with = apply(c, 3, y, 111);
+    const Outputs without = apply(c, 3, y, 11);
+    EXPECT_EQ(with.info, 2);
+    EXPECT_SAME_BITS(with.resid, without.resid);
+    EXPECT_SAME_BITS(with.fitted, without.fitted);
+    EXPECT_SAME_BITS(with.coef[2], with.qty[2] / c.qr(3, 3));
+    double norm = 0.0;
+    for (std::size_t i = 3; i < 6; ++i) norm += with.qty[i] * with.qty[i];
+    EXPECT_GT(norm, 0.0); // the residual is a real rotation of Q'y(4..6)
+    EXPECT_NE(with.resid[0], 0.0);
+}
+
 // One row: no reflection, R = a(1,1). info is 0 on success here too, whatever
 // the caller left in it.
 TEST(Dqrsl, OneRowShortPath)

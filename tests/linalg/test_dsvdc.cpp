@@ -235,6 +235,32 @@ TEST(Dsvdc, EmptyShapes)
     EXPECT_SAME_BITS(nocols.u.v, linalg_test::identity(3).v);
 }
 
+// An upper bidiagonal A passes through the reduction unchanged up to signs.
+// Its middle diagonal element 1e-20 is negligible against the sum of the two
+// superdiagonal elements beside it (1 + 1e-10), though not against 1e-10
+// alone: the block splits there, the element is set to exactly 0, and that
+// value comes out as an exact zero (the true one is about 1e-20, within
+// eps of the largest). The rotations of the split reach U: U·S·V' = A.
+TEST(Dsvdc, NegligibleDiagonalElementSplitsTheBlock)
+{
+    Matrix a(3, 3);
+    a(1, 1) = 1.0;
+    a(1, 2) = 1.0;
+    a(2, 2) = 1e-20;
+    a(2, 3) = 1e-10;
+    a(3, 3) = 1.0;
+    for (int32_t job : {0, 11}) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        const Svd s = decompose(a, job);
+        EXPECT_EQ(s.info, 0);
+        EXPECT_EQ(s.sval[2], 0.0);
+        EXPECT_NEAR(s.sval[1], 1.0, 4 * linalg_test::eps);
+        if (job == 11) {
+            EXPECT_LE(linalg_test::max_diff(reconstruct(s, 3, 3), a), linalg_test::identity_tol(a));
+        }
+    }
+}
+
 // Entries near the bottom of the normal range: the rotations round in the
 // subnormal range, the superdiagonal stalls at a few units of the smallest
 // subnormal without ever becoming negligible, and 30 QR steps pass. info = 2
@@ -282,6 +308,29 @@ TEST(Dsvdc, IterationLimitReportsTheUnconvergedPart)
                     64 * linalg_test::eps * whole.sval[0]);
 }
 
+// Two more matrices that stall near underflow, for the limit itself: the
+// first needs 29 QR steps for one of its values and still converges, the
+// second needs 30 for its first value and is reported with info = 3.
+TEST(Dsvdc, ThirtyQrStepsPerValue)
+{
+    struct LimitCase {
+        const char* name;
+        std::uint64_t seed;
+        int exponent;
+        int32_t info;
+    };
+    const LimitCase cases[] = {
+        {"29 steps", 57, -1020, 0},
+        {"30 steps", 27, -1021, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix a = linalg_test::random_matrix(3, 3, c.seed);
+        for (double& x : a.v) x = std::ldexp(x, c.exponent);
+        EXPECT_EQ(decompose(a, 0).info, c.info);
+    }
+}
+
 // NaN or infinite entries anywhere: the routine returns (the iteration limit
 // and the bound on deflations in a row see to it), info stays in 0..mn, and
 // with the sanitizers nothing outside the arrays is touched. A 1 x 2 matrix
@@ -321,5 +370,10 @@ TEST(Dsvdc, EndsOnNonFiniteInput)
         return decompose(a, 11);
     }();
     EXPECT_EQ(hang.info, 2);
+
+    // A converged NaN counts as negative: it is negated with its vector.
+    const Svd one = decompose(Matrix(1, 1, nan), 11);
+    EXPECT_EQ(one.info, 0);
+    EXPECT_SAME_BITS(one.v(1, 1), -1.0);
 }
 } // namespace
