@@ -130,37 +130,23 @@ TEST(Dqrsl, EveryJobDigitAgainstTheDefinition)
             const Outputs o = apply(c, k, y, j.job);
             EXPECT_EQ(tarn_test::image(c.qr.data(), c.qr.v.size()), before) << "diagonal restored";
             EXPECT_EQ(o.info, 0);
-            const double tol = brute_tol;
-            if (j.qy) {
-                EXPECT_LE(max_diff(o.qy, want.qy), tol);
-                EXPECT_SAME_BITS(o.qy, all.qy);
-            } else {
-                EXPECT_TRUE(untouched(o.qy));
-            }
-            if (j.qty) {
-                EXPECT_LE(max_diff(o.qty, want.qty), tol);
-                EXPECT_SAME_BITS(o.qty, all.qty);
-            } else {
-                EXPECT_TRUE(untouched(o.qty));
-            }
-            if (j.coef) {
-                EXPECT_LE(max_diff(o.coef, want.coef), tol);
-                EXPECT_SAME_BITS(o.coef, all.coef);
-            } else {
-                EXPECT_TRUE(untouched(o.coef));
-            }
-            if (j.resid) {
-                EXPECT_LE(max_diff(o.resid, want.resid), tol);
-                EXPECT_SAME_BITS(o.resid, all.resid);
-            } else {
-                EXPECT_TRUE(untouched(o.resid));
-            }
-            if (j.fitted) {
-                EXPECT_LE(max_diff(o.fitted, want.fitted), tol);
-                EXPECT_SAME_BITS(o.fitted, all.fitted);
-            } else {
-                EXPECT_TRUE(untouched(o.fitted));
-            }
+            // A requested output matches the definition and the bits of the
+            // call that asks for everything; one not requested is untouched.
+            auto expect_output = [](bool wanted, const std::vector<double>& got,
+                                    const std::vector<double>& def,
+                                    const std::vector<double>& everything) {
+                if (!wanted) {
+                    EXPECT_TRUE(untouched(got));
+                    return;
+                }
+                EXPECT_LE(max_diff(got, def), brute_tol);
+                EXPECT_SAME_BITS(got, everything);
+            };
+            expect_output(j.qy, o.qy, want.qy, all.qy);
+            expect_output(j.qty, o.qty, want.qty, all.qty);
+            expect_output(j.coef, o.coef, want.coef, all.coef);
+            expect_output(j.resid, o.resid, want.resid, all.resid);
+            expect_output(j.fitted, o.fitted, want.fitted, all.fitted);
         }
     }
 }
