@@ -16,9 +16,10 @@
 //   - a negligible s(m) is deflated by rotations from the right along column
 //     m, a negligible s(ls) inside the block splits it by rotations from the
 //     left along row ls;
-//   - otherwise one QR step runs with the shift taken from the trailing 2x2
-//     block (scaled by its largest element), the eigenvalue of T'T nearer to
-//     s(m)², and chases the bulge down with rotations from both sides;
+//   - otherwise one QR step runs, shifted by the eigenvalue of the trailing
+//     2x2 block of B'B nearer to its last diagonal element (formed from the
+//     entries scaled by their largest), and chases the bulge down with
+//     rotations from both sides;
 //   - a converged value is made non-negative and moved down past the smaller
 //     converged ones, so sval ends in decreasing order.
 // At most 30 QR steps are allowed per singular value; the count restarts at
