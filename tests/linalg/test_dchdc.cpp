@@ -1,7 +1,7 @@
 // dchdc_: P'AP = R'R (plus the trailing block when it stops early) on
 // definite and semidefinite matrices, the pivot rule checked against the
 // reduced diagonal, initial and final positions, the stop at the first pivot
-// that is not positive (NaN included), and the stated small examples.
+// that is not positive (NaN included), and small examples worked by hand.
 
 #include "matrices.hpp"
 #include "tarn.h"
@@ -127,7 +127,7 @@ TEST(Dchdc, PivotsOnTheReducedDiagonal)
     }
 }
 
-TEST(Dchdc, StatedDiagonalExample)
+TEST(Dchdc, DiagonalExampleByHand)
 {
     Matrix a(3, 3);
     a(1, 1) = 1.0;

@@ -1,6 +1,6 @@
 // dsvdc_: U·S·V' = A with orthonormal U and V on several shapes, matrices of
 // known singular values, the job digits (which vectors, how many, and that
-// nothing else is touched), the stated small examples, the empty shapes, and
+// nothing else is touched), small examples worked by hand, the empty shapes, and
 // termination on non-finite input.
 
 #include "matrices.hpp"
@@ -184,7 +184,7 @@ TEST(Dsvdc, JobDigitsShareTheirBits)
     }
 }
 
-TEST(Dsvdc, StatedSmallExamples)
+TEST(Dsvdc, SmallExamplesByHand)
 {
     // diag(3, -5, 1): the values come out sorted, the negative entry absorbed
     // by a sign in V, and U·S·V' gives A back exactly.

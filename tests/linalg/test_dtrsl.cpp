@@ -177,7 +177,7 @@ double true_rcond(const Matrix& t, bool upper)
     return 1.0 / (one_norm(m) * one_norm(inv));
 }
 
-TEST(Dtrco, StatedValues)
+TEST(Dtrco, ValuesWorkedByHand)
 {
     for (int n : {1, 3, 4}) {
         SCOPED_TRACE("identity of order " + std::to_string(n));
