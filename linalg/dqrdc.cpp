@@ -1,0 +1,129 @@
+// linalg/dqrdc.cpp: QR decomposition with column pivoting (dqrdc_)
+//
+// A·P = Q·R with Q = H(1)···H(k), k = min(nrow, ncol), each H(l) = I - u·u'/u(l)
+// a Householder reflection that zeroes a(l+1..nrow, l). The column is scaled
+// by 1/s (s its norm with the sign of a(l,l), the reciprocal formed once) and
+// 1 is added to its leading element, so a non-identity reflection has
+// 1 <= u(l) <= 2; u(l) goes to aux(l), the rest of u stays below the diagonal.
+//
+// Pivoting brings forward, at each step, the first free column of largest
+// reduced norm. The reduced norms are downdated, not recomputed:
+//     aux(j) := aux(j)·sqrt(max(0, 1 - (|a(l,j)|/aux(j))²)),
+// unless 1 + 0.05·q·(aux(j)/work(j))² rounds to exactly 1, in which case the
+// running norm has lost its accuracy against the norm work(j) it started from
+// and both are recomputed from the column. That test, with its constant,
+// decides the pivot order and is kept as it stands.
+
+#include "linalg.hpp"
+
+#include "kernels/kernels.hpp"
+#include "tarn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarn {
+namespace {
+constexpr double downdate_weight = 0.05; // how much lost accuracy forces a recomputation
+
+// Moves the initial columns (piv > 0) to the front in their order and the
+// final ones (piv < 0) to the back, and records where each column went.
+// Returns the range jlo..jhi of the free columns.
+void arrange_columns(Mat<double> a, fint nrow, fint ncol, Vec<fint> piv, fint& jlo, fint& jhi)
+{
+    jlo = 1;
+    for (fint j = 1; j <= ncol; ++j) {
+        const bool initial = piv(j) > 0;
+        piv(j) = piv(j) < 0 ? -j : j;
+        if (!initial) continue;
+        if (j != jlo) {
+            dswap(nrow, a.col(jlo), a.col(j));
+            piv(j) = piv(jlo);
+            piv(jlo) = j;
+        }
+        ++jlo;
+    }
+    jhi = ncol;
+    for (fint j = ncol; j >= 1; --j) {
+        if (piv(j) >= 0) continue;
+        piv(j) = -piv(j);
+        if (j != jhi) {
+            dswap(nrow, a.col(jhi), a.col(j));
+            std::swap(piv(jhi), piv(j));
+        }
+        --jhi;
+    }
+}
+} // namespace
+
+void dqrdc(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, Vec<double> work,
+           fint job)
+{
+    fint jlo = 1;
+    fint jhi = 0; // no free columns unless pivoting
+    if (job != 0) {
+        arrange_columns(a, nrow, ncol, piv, jlo, jhi);
+        for (fint j = jlo; j <= jhi; ++j) {
+            aux(j) = dnrm2(nrow, a.col(j));
+            work(j) = aux(j);
+        }
+    }
+
+    const fint k = std::min(nrow, ncol);
+    for (fint l = 1; l <= k; ++l) {
+        // Bring forward the first free column of largest positive reduced norm.
+        if (jlo <= l && l < jhi) {
+            double maxnrm = 0.0;
+            fint jmax = l;
+            for (fint j = l; j <= jhi; ++j) {
+                if (aux(j) > maxnrm) { // strict: on equal norms the earlier column stays
+                    maxnrm = aux(j);
+                    jmax = j;
+                }
+            }
+            if (jmax != l) {
+                dswap(nrow, a.col(l), a.col(jmax));
+                aux(jmax) = aux(l);
+                work(jmax) = work(l);
+                std::swap(piv(jmax), piv(l));
+            }
+        }
+        aux(l) = 0.0;
+        if (l == nrow) continue; // a single row is already triangular
+
+        const fint len = nrow - l + 1;
+        double* ul = a.at(l, l);
+        double s = dnrm2(len, ul);
+        if (s == 0.0) continue;
+        if (a(l, l) != 0.0) s = std::copysign(s, a(l, l));
+        dscal(len, 1.0 / s, ul);
+        a(l, l) = 1.0 + a(l, l);
+
+        for (fint j = l + 1; j <= ncol; ++j) {
+            const double t = -ddot(len, ul, a.at(l, j)) / a(l, l);
+            daxpy(len, t, ul, a.at(l, j));
+            if (j < jlo || j > jhi || aux(j) == 0.0) continue;
+            const double ratio = std::fabs(a(l, j)) / aux(j);
+            double q = 1.0 - ratio * ratio;
+            q = std::max(q, 0.0);
+            const double drift = aux(j) / work(j);
+            const double r = 1.0 + downdate_weight * q * (drift * drift);
+            if (r != 1.0) {
+                aux(j) = aux(j) * std::sqrt(q);
+            } else {
+                aux(j) = dnrm2(nrow - l, a.at(l + 1, j));
+                work(j) = aux(j);
+            }
+        }
+        aux(l) = a(l, l);
+        a(l, l) = -s;
+    }
+}
+} // namespace tarn
+
+extern "C" TARN_EXPORT void dqrdc_(double* a, const int32_t* lda, const int32_t* nrow,
+                                   const int32_t* ncol, double* aux, int32_t* piv, double* work,
+                                   const int32_t* job) noexcept
+{
+    tarn::dqrdc({a, *lda}, *nrow, *ncol, aux, piv, work, *job);
+}
