@@ -425,6 +425,97 @@ void dmakek_(const int32_t* m, const int32_t* na, const int32_t* dim, const doub
              const int32_t* ldxa, const int32_t* nb, const double* xb, const int32_t* ldxb,
              double* kmat, const int32_t* ldk) TARN_NOEXCEPT;
 
+/* Replaces K by F'KF, F the orthogonal factor Q of a compact QR form of T
+ * (dqrdc_): first every row of K is replaced by Q' times it (K becomes K F),
+ * then every column (K becomes F'K F). Its trailing block (rows and columns
+ * nnull+1..n) is K on the orthogonal complement of the columns of T.
+ *   tq     (in)  ldtq by nnull, the compact QR form of T (n rows). Its
+ *                diagonal is replaced during the call and restored, so the
+ *                array must be writable.
+ *   ldtq   (in)  leading dimension of tq.
+ *   n      (in)  rows of T and order of K; n <= 0 does nothing.
+ *   nnull  (in)  columns of T; the reflections are the first
+ *                min(nnull, n - 1); nnull <= 0 does nothing.
+ *   tqraux (in)  nnull, the auxiliary vector of the factorisation.
+ *   kmat   (in-out) ldk by n: K on entry, F'KF on return.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles: one row. */
+void dftkf_(double* tq, const int32_t* ldtq, const int32_t* n, const int32_t* nnull,
+            const double* tqraux, double* kmat, const int32_t* ldk, double* work) TARN_NOEXCEPT;
+
+/* The thin plate matrices at n distinct design points: T (n by nnull =
+ * npoly + ncov, dmaket_) and K among the points (dmakek_, symmetric with a
+ * zero diagonal), then, when n >= 1 and wt(1) != 0, row i of T multiplied by
+ * wt(i) and K(i,j) by the product wt(i)*wt(j) (K becomes W K W, W =
+ * diag(wt), exactly symmetric); T factored by QR without pivoting (dqrdc_)
+ * and K replaced by F'(W K W)F (dftkf_).
+ *   des    (in)  lddes by dim distinct design points.
+ *   lddes  (in)  leading dimension of des.
+ *   s      (in)  lds by ncov covariates.
+ *   lds    (in)  leading dimension of s.
+ *   dim    (in)  variables.
+ *   m      (in)  order.
+ *   ncov   (in)  covariate columns.
+ *   n      (in)  number of points.
+ *   wt     (in)  n row weights; wt(1) = 0 means none (the later entries are
+ *                then not read). Not read when n <= 0.
+ *   t      (out) ldt by nnull, the QR factorisation of the weighted T.
+ *   ldt    (in)  leading dimension of t, >= n.
+ *   nnull  (out) npoly + ncov.
+ *   tqraux (out) nnull, the auxiliary vector of the factorisation.
+ *   kmat   (out) ldk by n, F'(W K W)F.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles, for dftkf_.
+ *   ptr    (work) dim integers, for dmaket_.
+ *   info   (out) 0, or the code of dmaket_ (1): then nnull and T are partly
+ *                written, kmat and tqraux are not touched. */
+void dsetup_(const double* des, const int32_t* lddes, const double* s, const int32_t* lds,
+             const int32_t* dim, const int32_t* m, const int32_t* ncov, const int32_t* n,
+             const double* wt, double* t, const int32_t* ldt, int32_t* nnull, double* tqraux,
+             double* kmat, const int32_t* ldk, double* work, int32_t* ptr,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Assembles the partial thin plate problem as a semi-norm problem. With
+ * T_u = Q_u R_u (tu factored by QR without pivoting, dqrdc_) and Q2 the last
+ * nuobs - nt columns of Q_u:
+ *   X = [T_obs, S, K_obs Q2]              (nobs by npar),
+ *   Sigma = diag(0 (nt + ncov), Q2' K_u Q2) (npar by npar),
+ * npar = ncov + nuobs. K_obs Q2 is formed a row at a time (row i of K_obs
+ * read whole, multiplied by Q_u', elements nt+1..nuobs stored in columns
+ * nt+ncov+1..npar); Q_u' K_u Q_u by dftkf_ on the K_u block of sig; then
+ * every entry of sig outside its trailing block is set to 0. The problem
+ * needs nuobs > nt; with nuobs <= nt there is no kernel column, and no
+ * column beyond npar of x or sig is ever written (X is then cut at npar
+ * columns and Sigma is 0).
+ *   tobs   (in)  ldtobs by nt, T at all observations.
+ *   ldtobs (in)  leading dimension of tobs.
+ *   nt     (in)  columns of T.
+ *   s      (in)  lds by ncov, the covariates at all observations that stay
+ *                outside T.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  their number.
+ *   nobs   (in)  observations (rows of X).
+ *   tu     (in-out) ldtu by nt: T at the nuobs distinct points; on return
+ *                its compact QR form.
+ *   ldtu   (in)  leading dimension of tu.
+ *   nuobs  (in)  distinct points.
+ *   sig    (in-out) ldsig by npar: on entry rows and columns
+ *                ncov+1..ncov+nuobs hold K_u (the kernel among the distinct
+ *                points); on return Sigma.
+ *   ldsig  (in)  leading dimension of sig, >= npar.
+ *   x      (in-out) ldx by npar: on entry columns 1..nuobs hold K_obs (the
+ *                kernel between the observations and the distinct points,
+ *                nobs by nuobs); on return X. Rows below nobs are untouched.
+ *   ldx    (in)  leading dimension of x, >= nobs.
+ *   npar   (out) ncov + nuobs.
+ *   tqraux (out) nt, the auxiliary vector of the factorisation of tu.
+ *   work   (work) nuobs doubles: one row. */
+void dctsx_(const double* tobs, const int32_t* ldtobs, const int32_t* nt, const double* s,
+            const int32_t* lds, const int32_t* ncov, const int32_t* nobs, double* tu,
+            const int32_t* ldtu, const int32_t* nuobs, double* sig, const int32_t* ldsig,
+            double* x, const int32_t* ldx, int32_t* npar, double* tqraux,
+            double* work) TARN_NOEXCEPT;
+
 /* Replicated design points. The comparison row of observation i is
  * (des(i,1..dim), s(i,1..ncov)). Rows are ordered ascending and
  * lexicographically, coordinate by coordinate through the difference a - b

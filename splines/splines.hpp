@@ -66,6 +66,32 @@ void dmaket(fint m, fint n, fint dim, Mat<const double> des, Mat<const double> s
 void dmakek(fint m, fint na, fint dim, Mat<const double> xa, fint nb, Mat<const double> xb,
             Mat<double> kmat);
 
+// Replaces K (n x n) by F'KF, F the orthogonal factor of the compact QR
+// form tq, tqraux of T (nnull columns): every row by Q', then every column.
+// work (n) is scratch; the diagonal of tq is replaced during the call and
+// restored. Nothing is done when n <= 0 or nnull <= 0.
+void dftkf(Mat<double> tq, fint n, fint nnull, Vec<const double> tqraux, Mat<double> kmat,
+           Vec<double> work);
+
+// The thin plate matrices at n distinct points: T (n x nnull, nnull = npoly
+// + ncov) by dmaket and K by dmakek, weighted when n >= 1 and wt(1) != 0
+// (row i of T times wt(i), K(i,j) times wt(i)*wt(j)), T factored by QR
+// without pivoting into t and tqraux, K replaced by F'KF. work (n) and ptr
+// (dim) are scratch; info is dmaket's code (K is not formed when it fails).
+void dsetup(Mat<const double> des, Mat<const double> s, fint dim, fint m, fint ncov, fint n,
+            Vec<const double> wt, Mat<double> t, fint& nnull, Vec<double> tqraux, Mat<double> kmat,
+            Vec<double> work, Vec<fint> ptr, fint& info);
+
+// The partial thin plate problem: tu (nuobs x nt) is factored by QR (tqraux)
+// and, with Q2 the last nuobs - nt columns of its orthogonal factor, x
+// becomes X = [tobs, s, K_obs Q2] (nobs x npar, npar = ncov + nuobs; K_obs
+// in columns 1..nuobs of x on entry) and sig becomes diag(0, Q2' K_u Q2)
+// (npar x npar; K_u in rows and columns ncov+1..ncov+nuobs on entry). work
+// (nuobs) is scratch. No column past npar is written, also when nuobs < nt.
+void dctsx(Mat<const double> tobs, fint nt, Mat<const double> s, fint ncov, fint nobs,
+           Mat<double> tu, fint nuobs, Mat<double> sig, Mat<double> x, fint& npar,
+           Vec<double> tqraux, Vec<double> work);
+
 // ---- Replicated design points ----
 
 // dreps's info codes.
