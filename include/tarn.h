@@ -547,6 +547,242 @@ int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
  * -288522240), which is 0 for every n >= 34; no overflow traps. */
 int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
 
+/* Thin plate basis matrices. A thin plate spline of order m in dim variables
+ * is built from T, the npoly = mkpoly_(m, dim) monomials of total degree
+ * below m (the null space of the penalty), optionally followed by covariate
+ * columns, and K, the kernel E of the penalty between two sets of points.
+ * The fitting drivers need 2m > dim; these routines do not check it and
+ * evaluate their formulas as they stand outside that range. */
+
+/* Builds T (n by npoly + ncov) at the n points des. The monomial columns come
+ * by degree: 1, then x_1 .. x_dim, then for each degree k = 2..m-1 and each
+ * variable i = 1..dim in turn, x_i times every monomial of degree k-1 whose
+ * lowest-numbered variable is i or higher, in the order those stand in T
+ * (dim = 2, m = 4: 1, x1, x2, x1^2, x1x2, x2^2, x1^3, x1^2x2, x1x2^2, x2^3).
+ * Each new entry is the product des(r,i) * t(r,q) of a coordinate and an
+ * earlier column.
+ *   m      (in)  order.
+ *   n      (in)  number of points (rows of T); n <= 0 writes no rows.
+ *   dim    (in)  number of variables.
+ *   des    (in)  lddes by dim points, one per row.
+ *   lddes  (in)  leading dimension of des.
+ *   s      (in)  lds by ncov covariates at the points.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  number of covariate columns (may be 0).
+ *   npoly  (out) mkpoly_(m, dim).
+ *   t      (out) ldt by npoly + ncov: the monomials, then the covariates in
+ *                their order. With npoly = 0 (m < 1 or dim < 0) there is no
+ *                constant column and the covariates start in column 1.
+ *   ldt    (in)  leading dimension of t, >= n.
+ *   ptr    (work) dim integers.
+ *   info   (out) 0; 1 if the generated count would differ from npoly (a
+ *                guard that m >= 2, dim >= 1 never trip unless the count
+ *                passes the 32-bit range): T is then partly written, the
+ *                covariates not copied, and no column beyond npoly is
+ *                touched. */
+void dmaket_(const int32_t* m, const int32_t* n, const int32_t* dim, const double* des,
+             const int32_t* lddes, const double* s, const int32_t* lds, const int32_t* ncov,
+             int32_t* npoly, double* t, const int32_t* ldt, int32_t* ptr,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Builds K (na by nb), K(i,j) = E(r) with r the distance between point i of
+ * xa and point j of xb, rho = r^2 summed over the coordinates in order and
+ * g = m - dim/2:
+ *   odd dim:  E = theta rho^g,
+ *             theta = Gamma(dim/2 - m) / (2^(2m) pi^(dim/2) (m-1)!);
+ *   even dim: E = log(rho) (rho^g theta 0.5),
+ *             theta = +-1 / (2^(2m-1) pi^(dim/2) (m-1)! (m-dim/2)!),
+ *             negative when dim + 2m is divisible by 4;
+ * and E = 0 where rho is exactly 0. Examples: dim 1, m 2: r^3/12; dim 2,
+ * m 2: r^2 log r / (8 pi); dim 3, m 2: -r / (8 pi). The factorials are exact
+ * up to 22! (beyond, the product in double), so high orders keep their true
+ * constant; a negative factorial argument gives 0 and an infinite theta.
+ *   m      (in)  order.
+ *   na     (in)  points of the first set (rows of K).
+ *   dim    (in)  number of variables.
+ *   xa     (in)  ldxa by dim, first set, one point per row.
+ *   ldxa   (in)  leading dimension of xa.
+ *   nb     (in)  points of the second set (columns of K).
+ *   xb     (in)  ldxb by dim, second set.
+ *   ldxb   (in)  leading dimension of xb.
+ *   kmat   (out) ldk by nb: K.
+ *   ldk    (in)  leading dimension of kmat, >= na. */
+void dmakek_(const int32_t* m, const int32_t* na, const int32_t* dim, const double* xa,
+             const int32_t* ldxa, const int32_t* nb, const double* xb, const int32_t* ldxb,
+             double* kmat, const int32_t* ldk) TARN_NOEXCEPT;
+
+/* Replaces K by F'KF, F the orthogonal factor Q of a compact QR form of T
+ * (dqrdc_): first every row of K is replaced by Q' times it (K becomes K F),
+ * then every column (K becomes F'K F). Its trailing block (rows and columns
+ * nnull+1..n) is K on the orthogonal complement of the columns of T.
+ *   tq     (in)  ldtq by nnull, the compact QR form of T (n rows). Its
+ *                diagonal is replaced during the call and restored, so the
+ *                array must be writable.
+ *   ldtq   (in)  leading dimension of tq.
+ *   n      (in)  rows of T and order of K; n <= 0 does nothing.
+ *   nnull  (in)  columns of T; the reflections are the first
+ *                min(nnull, n - 1); nnull <= 0 does nothing.
+ *   tqraux (in)  nnull, the auxiliary vector of the factorisation.
+ *   kmat   (in-out) ldk by n: K on entry, F'KF on return.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles: one row. */
+void dftkf_(double* tq, const int32_t* ldtq, const int32_t* n, const int32_t* nnull,
+            const double* tqraux, double* kmat, const int32_t* ldk, double* work) TARN_NOEXCEPT;
+
+/* The thin plate matrices at n distinct design points: T (n by nnull =
+ * npoly + ncov, dmaket_) and K among the points (dmakek_, symmetric with a
+ * zero diagonal), then, when n >= 1 and wt(1) != 0, row i of T multiplied by
+ * wt(i) and K(i,j) by the product wt(i)*wt(j) (K becomes W K W, W =
+ * diag(wt), exactly symmetric); T factored by QR without pivoting (dqrdc_)
+ * and K replaced by F'(W K W)F (dftkf_).
+ *   des    (in)  lddes by dim distinct design points.
+ *   lddes  (in)  leading dimension of des.
+ *   s      (in)  lds by ncov covariates.
+ *   lds    (in)  leading dimension of s.
+ *   dim    (in)  variables.
+ *   m      (in)  order.
+ *   ncov   (in)  covariate columns.
+ *   n      (in)  number of points.
+ *   wt     (in)  n row weights; wt(1) = 0 means none (the later entries are
+ *                then not read). Not read when n <= 0.
+ *   t      (out) ldt by nnull, the QR factorisation of the weighted T.
+ *   ldt    (in)  leading dimension of t, >= n.
+ *   nnull  (out) npoly + ncov.
+ *   tqraux (out) nnull, the auxiliary vector of the factorisation.
+ *   kmat   (out) ldk by n, F'(W K W)F.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles, for dftkf_.
+ *   ptr    (work) dim integers, for dmaket_.
+ *   info   (out) 0, or the code of dmaket_ (1): then nnull and T are partly
+ *                written, kmat and tqraux are not touched. */
+void dsetup_(const double* des, const int32_t* lddes, const double* s, const int32_t* lds,
+             const int32_t* dim, const int32_t* m, const int32_t* ncov, const int32_t* n,
+             const double* wt, double* t, const int32_t* ldt, int32_t* nnull, double* tqraux,
+             double* kmat, const int32_t* ldk, double* work, int32_t* ptr,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Assembles the partial thin plate problem as a semi-norm problem. With
+ * T_u = Q_u R_u (tu factored by QR without pivoting, dqrdc_) and Q2 the last
+ * nuobs - nt columns of Q_u:
+ *   X = [T_obs, S, K_obs Q2]              (nobs by npar),
+ *   Sigma = diag(0 (nt + ncov), Q2' K_u Q2) (npar by npar),
+ * npar = ncov + nuobs. K_obs Q2 is formed a row at a time (row i of K_obs
+ * read whole, multiplied by Q_u', elements nt+1..nuobs stored in columns
+ * nt+ncov+1..npar); Q_u' K_u Q_u by dftkf_ on the K_u block of sig; then
+ * every entry of sig outside its trailing block is set to 0. The problem
+ * needs nuobs > nt; with nuobs <= nt there is no kernel column, and no
+ * column beyond npar of x or sig is ever written (X is then cut at npar
+ * columns and Sigma is 0).
+ *   tobs   (in)  ldtobs by nt, T at all observations.
+ *   ldtobs (in)  leading dimension of tobs.
+ *   nt     (in)  columns of T.
+ *   s      (in)  lds by ncov, the covariates at all observations that stay
+ *                outside T.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  their number.
+ *   nobs   (in)  observations (rows of X).
+ *   tu     (in-out) ldtu by nt: T at the nuobs distinct points; on return
+ *                its compact QR form.
+ *   ldtu   (in)  leading dimension of tu.
+ *   nuobs  (in)  distinct points.
+ *   sig    (in-out) ldsig by npar: on entry rows and columns
+ *                ncov+1..ncov+nuobs hold K_u (the kernel among the distinct
+ *                points); on return Sigma.
+ *   ldsig  (in)  leading dimension of sig, >= npar.
+ *   x      (in-out) ldx by npar: on entry columns 1..nuobs hold K_obs (the
+ *                kernel between the observations and the distinct points,
+ *                nobs by nuobs); on return X. Rows below nobs are untouched.
+ *   ldx    (in)  leading dimension of x, >= nobs.
+ *   npar   (out) ncov + nuobs.
+ *   tqraux (out) nt, the auxiliary vector of the factorisation of tu.
+ *   work   (work) nuobs doubles: one row. */
+void dctsx_(const double* tobs, const int32_t* ldtobs, const int32_t* nt, const double* s,
+            const int32_t* lds, const int32_t* ncov, const int32_t* nobs, double* tu,
+            const int32_t* ldtu, const int32_t* nuobs, double* sig, const int32_t* ldsig,
+            double* x, const int32_t* ldx, int32_t* npar, double* tqraux,
+            double* work) TARN_NOEXCEPT;
+
+/* Replicated design points. The comparison row of observation i is
+ * (des(i,1..dim), s(i,1..ncov)). Rows are ordered ascending and
+ * lexicographically, coordinate by coordinate through the difference a - b
+ * (negative: a first; positive: b first; zero: next coordinate); a NaN goes
+ * after every number, and two NaNs or two equal infinities count as equal.
+ * The order is stable. perm(i) is the caller's index of the observation at
+ * sorted position i (dprmut_ with job 0 and perm puts a vector into sorted
+ * order, job 1 puts it back). rep(i) = 1 marks a replicate of sorted
+ * position i-1, rep(1) = 0; a group is a run that starts at a 0 and
+ * continues over the 1s, and the groups are the distinct points in sorted
+ * order. */
+
+/* Sorts the observations in place and flags the replicates: rows that equal
+ * their predecessor in every compared coordinate, and design points j+1
+ * that are near their predecessor j, |d2| / S < 100 * 2^-52 with d2 the
+ * squared distance of the two design points and S the sum over the design
+ * coordinates of the squared ranges (max - min, each over all observations;
+ * the extremes start at row 1 and take strictly larger or smaller values,
+ * so a NaN in row 1 makes S a NaN). S = 0, or a NaN quotient, flags
+ * nothing. Cost O(nobs log nobs) comparisons; perm and rep are the sort's
+ * buffers, no other memory is used.
+ *   des    (in-out) lddes by dim design points; sorted on return.
+ *   lddes  (in)  leading dimension of des.
+ *   nobs   (in)  observations; nobs <= 0 writes only nuobs = 0 and info = 0.
+ *   dim    (in)  design coordinates.
+ *   s      (in-out) lds by ncov + nextra covariates; their rows are sorted
+ *                along.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  covariate columns that take part in the comparison.
+ *   nextra (in)  further columns of s after those, moved with the rows but
+ *                not compared.
+ *   wt     (out) nobs, only when iwt != 0: wt(p) = sqrt(size of group p)
+ *                for p = 1..nuobs, the rest 0. Not referenced when iwt = 0.
+ *   perm   (out) nobs, the sorting permutation.
+ *   nuobs  (out) number of distinct points, nobs - sum of rep.
+ *   rep    (out) nobs, the replicate flags.
+ *   iwt    (in)  not 0: compute wt.
+ *   info   (out) 0; 1 if two observations have the same design
+ *                coordinates but differ in a compared covariate. The sort,
+ *                flags and weights are complete all the same. */
+void dreps_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim, double* s,
+            const int32_t* lds, const int32_t* ncov, const int32_t* nextra, double* wt,
+            int32_t* perm, int32_t* nuobs, int32_t* rep, const int32_t* iwt,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Copies the rows i with rep(i) = 0 of x, in their order, to rows 1, 2, ...
+ * of xu (ncol entries each), column by column from the top. xu may be x
+ * itself with ldxu <= ldx (the compaction runs in place).
+ *   x      (in)  ldx by ncol, one row per observation.
+ *   ldx    (in)  leading dimension of x.
+ *   nobs   (in)  rows of x.
+ *   ncol   (in)  columns.
+ *   rep    (in)  nobs replicate flags (0 keeps the row).
+ *   xu     (out) ldxu by ncol, the kept rows.
+ *   ldxu   (in)  leading dimension of xu. */
+void duni_(const double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* ncol,
+           const int32_t* rep, double* xu, const int32_t* ldxu) TARN_NOEXCEPT;
+
+/* Sorts and compacts a response by the output of dreps_: y is gathered into
+ * sorted order, then group p (p = 1, 2, ... in sorted order; sorted position
+ * 1 always opens group 1) is replaced by y(p) = (sum of its y) / wt(p), the
+ * sum taken from zero over the members in order; with wt(p) = sqrt(size)
+ * that is sqrt(size) times the group mean. ssrep = the pure-error sum of
+ * squares, over the groups in order of the sum over the members of
+ * (y_i - mean)^2, mean = (sum of the group's y) / size.
+ *   y      (in-out) nobs, the response in the caller's order; on return
+ *                y(1..nuobs) the compacted values, the rest as the
+ *                compaction left them (sorted values).
+ *   nobs   (in)  observations; nobs <= 0 sets only ssrep = 0.
+ *   nuobs  (in)  distinct points; not read.
+ *   hatd   (in-out) nobs, sorted and compacted like y (without a sum of
+ *                squares) when iflag != 0; not referenced otherwise.
+ *   wt     (in)  group weights from dreps_, one per group.
+ *   perm   (in)  nobs, the sorting permutation from dreps_; written while
+ *                the routine works and restored on return.
+ *   rep    (in)  nobs, the replicate flags from dreps_.
+ *   ssrep  (out) the pure-error sum of squares.
+ *   iflag  (in)  not 0: treat hatd too. */
+void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, const double* wt,
+           int32_t* perm, const int32_t* rep, double* ssrep, const int32_t* iflag) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  *
