@@ -783,6 +783,45 @@ void duni_(const double* x, const int32_t* ldx, const int32_t* nobs, const int32
 void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, const double* wt,
            int32_t* perm, const int32_t* rep, double* ssrep, const int32_t* iflag) TARN_NOEXCEPT;
 
+/* Evaluates a fitted thin plate or partial thin plate spline at new points:
+ * ypred = T_p d + S_p theta + K_p c, with T_p the npoly = mkpoly_(m, dim)
+ * monomials of the new points (column order of dmaket_), S_p the ncov1 +
+ * ncov2 covariates at the new points (both groups, as the columns of one
+ * matrix) and K_p(i,j) = E(|xpred(i,.) - xu(j,.)|) the kernel of dmakek_.
+ * The coefficients are in the order the drivers return them: d (npoly), the
+ * covariate coefficients (ncov1, then ncov2), c (nuobs); for dtpss_ use
+ * ncov1 = its ncov and ncov2 = 0. The products are added by dgemv_ in this
+ * order, the first clearing ypred.
+ *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
+ *   ldxpred (in)  leading dimension of xpred, >= npred.
+ *   npred   (in)  number of new points; 0 computes nothing and reports 0.
+ *   dim     (in)  variables, > 0.
+ *   m       (in)  order, > 0, with 2m > dim.
+ *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
+ *                 (rows 1..nuobs of the driver's design array).
+ *   ldxu    (in)  leading dimension of xu.
+ *   nuobs   (in)  number of distinct design points, > 0.
+ *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
+ *                 read when there are none).
+ *   ldspred (in)  leading dimension of spred.
+ *   ncov1, ncov2 (in) covariates of the first and second group.
+ *   coef    (in)  ncoef coefficients, layout above.
+ *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
+ *   ypred   (out) npred predicted values.
+ *   work    (work) lwork doubles: T_p, then K_p, leading dimension npred.
+ *   lwork   (in)  >= (npoly + nuobs) * npred.
+ *   iwork   (work) dim integers, for dmaket_.
+ *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0 or 2m <= dim;
+ *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
+ *                 info only); 4 the monomial guard of dmaket_ tripped (work
+ *                 partly written, ypred untouched). The counts are compared
+ *                 in 64-bit arithmetic. */
+void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, const int32_t* dim,
+            const int32_t* m, const double* xu, const int32_t* ldxu, const int32_t* nuobs,
+            const double* spred, const int32_t* ldspred, const int32_t* ncov1,
+            const int32_t* ncov2, const double* coef, const int32_t* ncoef, double* ypred,
+            double* work, const int32_t* lwork, int32_t* iwork, int32_t* info) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  *

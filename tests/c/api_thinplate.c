@@ -1,6 +1,8 @@
 /* The thin plate matrices and replicated points, called once from C. */
 #include "api.h"
 
+#include <stddef.h>
+
 #include <math.h>
 
 void api_thinplate(void)
@@ -46,4 +48,14 @@ void api_thinplate(void)
     check(des[0] == 0.0 && des[1] == 1.0 && des[2] == 3.0, "duni_");
     dsuy_(y, &n, &nuobs, hatd, wt, perm, rep, &ssrep, &none);
     check(ssrep == 2.0 && y[0] == 3.0 && y[1] == 6.0 / sqrt(2.0), "dsuy_");
+    {
+        /* the spline 1 + 2x + 0.5 E(|x - 0|) at x = 2 in one dimension: E = r^3/12 */
+        const int32_t npred = 1, dimp = 1, mp = 2, nu = 1, zero = 0, ncoef = 3, lw = 3;
+        const double xp[1] = {2.0}, xu[1] = {0.0}, cf[3] = {1.0, 2.0, 0.5};
+        double yp[1], wkp[3];
+        int32_t iwp[1], infop = -1;
+        dpred_(xp, &npred, &npred, &dimp, &mp, xu, &nu, &nu, NULL, &npred, &zero, &zero, cf,
+               &ncoef, yp, wkp, &lw, iwp, &infop);
+        check(infop == 0 && fabs(yp[0] - (5.0 + 0.5 * 8.0 / 12.0)) < 1e-14, "dpred_");
+    }
 }
