@@ -105,7 +105,7 @@ void dzdc(Mat<double> x, fint nobs, fint npar, fint nrank, double trtol, Vec<dou
     const fint w = nrank;
     const fint nnull = npar - w;
     const fint np = nobs - nnull;
-    const double tol = trtol * halving_eps();
+    const double tol = trtol * unit_roundoff();
 
     // X~2 = Q_N·[R_N; 0], then X~1 := Q_N'·X~1 column by column.
     const Mat<double> xn(x.col(w + 1), x.ld());

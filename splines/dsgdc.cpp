@@ -40,7 +40,7 @@ fint factor_and_rank(Mat<double> sig, fint npar, Vec<double> work, Vec<fint> ipv
     for (fint j = 1; j <= npar; ++j) ipvt(j) = 0;
     fint npos = 0;
     dchdc(sig, npar, work, ipvt, cholesky_pivoting, npos);
-    const double eps = halving_eps();
+    const double eps = unit_roundoff();
     for (fint j = npos; j >= 1; --j) {
         const double q = sig(j, j) / sig(1, 1);
         if (q * q > eps) return j;
