@@ -246,6 +246,48 @@ void dsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* n
  * Random number generators
  * ====================================================================== */
 
+/* Both generators keep a process-wide table that starts from fixed values
+ * when the library is loaded, so a process that never seeds them always
+ * draws the same sequences. Every call reads and advances that table without
+ * locking: the generators, and the selection routines that draw from them
+ * (libcost2_, libcost3_), must not run concurrently, and the numbers a caller
+ * receives depend on every earlier call in the process. The two generators
+ * are independent of each other. */
+
+/* Lagged subtractive uniform generator over 17 integers with lags 17 and 5:
+ * k = tab(p) - tab(q), plus umod when negative, is stored in tab(q) and
+ * k/umod (in double, not rounded to single) is returned, a number in [0, 1).
+ * seed (in): 0 draws the next number. Any other value first reseeds the
+ *   generator, then draws the first number of the new sequence: umod becomes
+ *   2147483647 for the rest of the process and tab(i) = j*9069^i mod 2^31,
+ *   i = 1..17, with j = |seed| capped at 2147483647 and made odd by
+ *   subtracting 1 when even. So 1 and 2 give the same sequence, seed and
+ *   -seed give the same sequence, and -2147483648 gives the sequence of
+ *   2147483647.
+ * Until the first seeding umod is 32767 and the table is the load-time one;
+ * there is no way back to it. Every integer is accepted. */
+double uni_(const int32_t* seed) TARN_NOEXCEPT;
+
+/* Returns a standard normal deviate (mean 0, variance 1) in single precision,
+ * by a rectangle-wedge-tail method over 64 strips driven by its own lagged
+ * subtractive generator over 17 singles (lags 17 and 5). Most draws take one
+ * uniform step; the wedge and the tail beyond 2.776994 take more. Every
+ * operation is in single precision, so the sequence is fixed to the bit by
+ * the table. The result is always finite. */
+float rnor_(void) TARN_NOEXCEPT;
+
+/* Reseeds the table of rnor_.
+ * seed (in): 0 changes nothing (the next rnor_ continues the old sequence).
+ *   Any other value refills the 17 entries from the integer sequence
+ *   x(n+3) = x(n+2) - x(n) mod 32707 started at |seed| mod 32707, 1111, 1947
+ *   (64 steps an entry, one bit a step, the bits read as a binary fraction
+ *   rounded to the nearest single) and resets the positions. Seeds that agree
+ *   modulo 32707 in absolute value give the same table; seed and -seed give
+ *   the same table. -2147483648 is taken with its exact absolute value
+ *   2147483648, so it gives the table of 7442 (= 2147483648 mod 32707).
+ * Returns seed converted to single (0 for 0); it carries nothing else. */
+float rstart_(const int32_t* seed) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Adaptive basis selection
  * ====================================================================== */
@@ -321,6 +363,150 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
              const int32_t* method, const double* cost, int32_t* nsel,
              double* crit) TARN_NOEXCEPT;
 
+/* Selection cost by perturbation (generalized degrees of freedom).
+ * Replicate r = 1..nrep adds pert(i,r) = e*sigma to y(i), e a deviate of rnor_
+ * widened to double, drawn for i = 1..n in order (the normal generator
+ * advances by n*nrep, column by column of pert), and runs presele2_ on it.
+ * With pbar(i) the mean of pert(i,:),
+ *   gdf(j) = sum_i [sum_r (pert(i,r)-pbar(i)) fitrep(i,j,r)] / [sum_r (pert(i,r)-pbar(i))^2]
+ * for j = nforce+1..nmax (gdf(i) = i for i <= nforce), and bcost(j) =
+ * max(0, (gdf(j) - nforce)/(nmax - nforce)), the same divisor for every j
+ * (bcost(i) = 1 for i <= nforce); so nforce + bcost(nmax)*(nmax - nforce)
+ * = gdf(nmax) when positive. Finally presele2_ runs on y itself, and isel,
+ * rss, iused, ywork, xwork, hvec, hdiag, ycomp and fitv are those of a direct
+ * presele2_ call on y.
+ *   n (in); y (in, n), unchanged; xcand (in, n*ncand); nforce (in);
+ *   ncand (in); nmax (in) nforce <= nmax <= n, unchanged;
+ *   bcost (out, nmax); nrep (in) >= 2; gdf (out, nmax); sigma (in) > 0;
+ *   isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp, fitv (out): the
+ *   arrays of presele2_ (hvec of n*max(nmax,1) elements);
+ *   hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax) of replicate r;
+ *   mh (in) >= nmax; iselrep (out, nmax*nrep): isel of each replicate, as
+ *   doubles; pert (out, n*nrep); fitrep (out, n*nmax*nrep): fitv of each
+ *   replicate; w1, w2 (work, n); yrep (out, n*nrep): ywork of each replicate.
+ * The preconditions of presele2_ hold for y and for every perturbed response;
+ * nrep < 2 or sigma = 0 make the slopes 0/0 (NaN). Two calls after the same
+ * rstart_ give the same results.
+ * Heap: n*nrep + 2n + nmax doubles, all taken on entry before anything is
+ * written or drawn; a byte count beyond 2^31 - 1 ends the process with exit
+ * status 2, an exhausted heap with exit status 1, each after a message on
+ * standard error. Not safe to run concurrently with any user of rnor_. */
+void libcost2_(const int32_t* n, const double* y, const double* xcand, const int32_t* nforce,
+               const int32_t* ncand, const int32_t* nmax, double* bcost, const int32_t* nrep,
+               double* gdf, const double* sigma, int32_t* isel, double* rss, int32_t* iused,
+               double* ywork, double* xwork, double* hvec, double* hvrep, const int32_t* mh,
+               double* iselrep, double* pert, double* hdiag, double* ycomp, double* fitrep,
+               double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
+
+/* One further forward-selection step on a model of m columns that has been
+ * reduced by the m reflections in hvec(:,1..m); ywork holds H_m...H_1 y and
+ * columns m+1..ncand of xwork hold the raw candidates (equal to those of
+ * xcand). Columns 1..m stand for the model's columns and are neither read nor
+ * changed, in xwork or xcand; no use flags are kept, so a candidate passed
+ * over is tested again at the next call. The candidates are brought up to
+ * date by H_1..H_m and scored on rows m+1..n by p^2/r, r = sum x^2 and
+ * p = sum x*y, with r and p^2 each rounded to single precision and the
+ * quotient in double: a rounded r below 1e-40 is passed over, the largest
+ * score wins, the earlier column on ties, a score of 0 never wins (so the
+ * choice can differ from presele2_ between candidates whose scores agree to
+ * about seven digits). The winner's reflection becomes H_(m+1).
+ *   xwork (in-out, n*ncand): columns m+1..ncand raw on entry, reduced by
+ *   H_1..H_m on return; n (in); ncand (in); ywork (in-out, n): on return
+ *   also reduced by H_(m+1); m (in) 0 <= m < n; inext (out) the chosen
+ *   column; rssnext (out) residual sum of squares of size m+1 (0 when
+ *   m+1 = n); hvec (in-out, n*(m+1)): column m+1 written; hdiag, ycomp
+ *   (in-out, m+1): element m+1 written; fitnext (out, n) fitted values of
+ *   size m+1; w1, w2 (work, n); xcand (in, n*ncand).
+ * When no candidate qualifies, inext = 0 and nothing else is written: hvec,
+ * hdiag, ycomp, ywork, rssnext and fitnext keep their values (xwork holds the
+ * reduced candidates). The squared norms and inner products must stay below
+ * the single-precision range (about 3.4e38). */
+void presele3_(double* xwork, const int32_t* n, const int32_t* ncand, double* ywork,
+               const int32_t* m, int32_t* inext, double* rssnext, double* hvec, double* hdiag,
+               double* ycomp, double* fitnext, double* w1, double* w2,
+               const double* xcand) TARN_NOEXCEPT;
+
+/* The next basis for a model of size m and its cost in degrees of freedom.
+ * Every perturbed replicate saved by libcost2_ (block r of hvrep with the m
+ * reflections of its model, yrep(:,r) its response reduced by them) takes one
+ * presele3_ step in place; then y takes the same step with hvec, and its
+ * choice is returned. With pbar(i) the mean of pert(i,:),
+ *   ngdf = sum_i [sum_r (pert(i,r)-pbar(i)) fitrep1(i,r)] / [sum_r (pert(i,r)-pbar(i))^2]
+ * (0 when n <= 0) and ncost = max(0, ngdf - m). After the call hvrep, yrep,
+ * hvec and ywork describe models of size m+1: pass ywork as y, and call with
+ * m+1, to continue. Columns 1..m of xcand are the model's columns and are not
+ * read: before the next call the caller moves the chosen column inext into
+ * position m+1 of xcand (exchanging it with the column there), so that
+ * columns 1..m+1 are the model of size m+1.
+ *   n (in); y (in, n) the response reduced by hvec(:,1..m), unchanged;
+ *   xcand (in, n*ncand); m (in) 0 <= m < n; ncand (in); ncost (out);
+ *   nrep (in) >= 2; ngdf (out); spare: not referenced (any address, NULL
+ *   included); inext, rssnext (out) the choice and residual sum of squares
+ *   of size m+1 for y; ywork (out, n) y reduced by m+1 reflections;
+ *   xwork (out, n*ncand) as presele3_ leaves it; hvec (in-out, n*(m+1)):
+ *   column m+1 added; hvrep (in-out, n*mh*nrep): column m+1 of each block
+ *   added; mh (in) >= m+1; pert (in, n*nrep) the perturbations of libcost2_;
+ *   hdiag, ycomp (in-out, m+1): element m+1 written by the step of y;
+ *   fitrep1 (out, n*nrep) fitted values of size m+1 of each replicate;
+ *   fitnext (out, n) those of y; w1, w2 (work, n); yrep (in-out, n*nrep)
+ *   reduced by one more reflection.
+ * Each replicate follows its own choice. A replicate whose step finds no
+ * candidate keeps its block and response and contributes fitted values of 0.
+ * When the step of y finds none, inext = 0, rssnext, hvec, hdiag and ycomp
+ * keep their values, ywork = y and fitnext = 0. The perturbations of an
+ * observation must not all be equal (else 0/0).
+ * Heap: n*nrep + n + n*mh doubles, all taken on entry before anything is
+ * written; a byte count beyond 2^31 - 1 ends the process with exit status 2,
+ * an exhausted heap with exit status 1, each after a message on standard
+ * error. */
+void pickbas_(const int32_t* n, const double* y, const double* xcand, const int32_t* m,
+              const int32_t* ncand, double* ncost, const int32_t* nrep, double* ngdf,
+              const void* spare, int32_t* inext, double* rssnext, double* ywork, double* xwork,
+              double* hvec, double* hvrep, const int32_t* mh, const double* pert, double* hdiag,
+              double* ycomp, double* fitrep1, double* fitnext, double* w1, double* w2,
+              double* yrep) TARN_NOEXCEPT;
+
+/* Covariance penalty by parametric bootstrap. presele2_ runs on y and its
+ * fitted values f0 are kept. With lo = nforce (1 when nforce = 0), every size
+ * s = lo..nmax draws nrep replicates: n numbers of uni_ (drawn, not used),
+ * then ystar(i,r) = e*sigma + f0(i,s) for i = 1..n, e a deviate of rnor_
+ * widened to double; presele2_ of s steps runs on each, and
+ *   covd(s) = sum_i sum_r (ystar(i,r) - ybar(i)) (fitrep(i,s,r) - fbar(i)) / nrep,
+ * summed observation by observation, replicate by replicate, each product
+ * divided by nrep before it is added (ybar, fbar the means over r; covd(s) = 0
+ * when n <= 0). It is not divided by sigma^2. Finally presele2_ runs on y
+ * again: isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp and fitv are those
+ * of a direct presele2_ call on y.
+ *   n (in); y (in, n), unchanged; xcand (in, n*ncand); nforce (in);
+ *   ncand (in); nmax (in) lo <= nmax <= n; spare: not referenced (any
+ *   address, NULL included); nrep (in) >= 1; covd (out, nmax): covd(lo..nmax)
+ *   written, the elements below lo left as they were; sigma (in);
+ *   isel, rss, iused, ywork, xwork, hvec, hdiag, ycomp, fitv (out): the
+ *   arrays of presele2_; hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax)
+ *   after replicate r of size nmax; mh (in) >= nmax; iselrep (out,
+ *   nmax*nrep): isel(1..nmax) after replicate r of size nmax, as doubles;
+ *   ystar (out, n*nrep): the replicates of size nmax; fitrep (out,
+ *   n*nmax*nrep): only fitrep(:,s,r) = fitted values of size s of replicate
+ *   r of size s are written; w1, w2 (work, n); yrep (out, n*nrep): ywork
+ *   after replicate r of size nmax.
+ * For s < nmax a replicate's run writes only s steps, so hvrep and iselrep
+ * beyond column s come from earlier runs. The preconditions of presele2_ hold
+ * for y and for every replicate. Per size and replicate the uniform and the
+ * normal generator each advance by n.
+ * lo > nmax (no size to process): returns at once after taking its heap
+ * blocks; nothing is drawn and no argument is written, ystar included.
+ * Heap: n*nmax + n*nrep + 3n + nmax doubles, all taken on entry before
+ * anything is written or drawn; a byte count beyond 2^31 - 1 ends the process
+ * with exit status 2, an exhausted heap with exit status 1, each after a
+ * message on standard error. Not safe to run concurrently with any user of
+ * uni_ or rnor_. */
+void libcost3_(const int32_t* n, const double* y, const double* xcand, const int32_t* nforce,
+               const int32_t* ncand, const int32_t* nmax, const void* spare, const int32_t* nrep,
+               double* covd, const double* sigma, int32_t* isel, double* rss, int32_t* iused,
+               double* ywork, double* xwork, double* hvec, double* hvrep, const int32_t* mh,
+               double* iselrep, double* ystar, double* hdiag, double* ycomp, double* fitrep,
+               double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
@@ -360,6 +546,509 @@ int32_t mkpoly_(const int32_t* m, const int32_t* dim) TARN_NOEXCEPT;
  * read as a two's complement integer (fact_(13) = 1932053504, fact_(17) =
  * -288522240), which is 0 for every n >= 34; no overflow traps. */
 int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
+
+/* Thin plate basis matrices. A thin plate spline of order m in dim variables
+ * is built from T, the npoly = mkpoly_(m, dim) monomials of total degree
+ * below m (the null space of the penalty), optionally followed by covariate
+ * columns, and K, the kernel E of the penalty between two sets of points.
+ * The fitting drivers need 2m > dim; these routines do not check it and
+ * evaluate their formulas as they stand outside that range. */
+
+/* Builds T (n by npoly + ncov) at the n points des. The monomial columns come
+ * by degree: 1, then x_1 .. x_dim, then for each degree k = 2..m-1 and each
+ * variable i = 1..dim in turn, x_i times every monomial of degree k-1 whose
+ * lowest-numbered variable is i or higher, in the order those stand in T
+ * (dim = 2, m = 4: 1, x1, x2, x1^2, x1x2, x2^2, x1^3, x1^2x2, x1x2^2, x2^3).
+ * Each new entry is the product des(r,i) * t(r,q) of a coordinate and an
+ * earlier column.
+ *   m      (in)  order.
+ *   n      (in)  number of points (rows of T); n <= 0 writes no rows.
+ *   dim    (in)  number of variables.
+ *   des    (in)  lddes by dim points, one per row.
+ *   lddes  (in)  leading dimension of des.
+ *   s      (in)  lds by ncov covariates at the points.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  number of covariate columns (may be 0).
+ *   npoly  (out) mkpoly_(m, dim).
+ *   t      (out) ldt by npoly + ncov: the monomials, then the covariates in
+ *                their order. With npoly = 0 (m < 1 or dim < 0) there is no
+ *                constant column and the covariates start in column 1.
+ *   ldt    (in)  leading dimension of t, >= n.
+ *   ptr    (work) dim integers.
+ *   info   (out) 0; 1 if the generated count would differ from npoly (a
+ *                guard that m >= 2, dim >= 1 never trip unless the count
+ *                passes the 32-bit range): T is then partly written, the
+ *                covariates not copied, and no column beyond npoly is
+ *                touched. */
+void dmaket_(const int32_t* m, const int32_t* n, const int32_t* dim, const double* des,
+             const int32_t* lddes, const double* s, const int32_t* lds, const int32_t* ncov,
+             int32_t* npoly, double* t, const int32_t* ldt, int32_t* ptr,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Builds K (na by nb), K(i,j) = E(r) with r the distance between point i of
+ * xa and point j of xb, rho = r^2 summed over the coordinates in order and
+ * g = m - dim/2:
+ *   odd dim:  E = theta rho^g,
+ *             theta = Gamma(dim/2 - m) / (2^(2m) pi^(dim/2) (m-1)!);
+ *   even dim: E = log(rho) (rho^g theta 0.5),
+ *             theta = +-1 / (2^(2m-1) pi^(dim/2) (m-1)! (m-dim/2)!),
+ *             negative when dim + 2m is divisible by 4;
+ * and E = 0 where rho is exactly 0. Examples: dim 1, m 2: r^3/12; dim 2,
+ * m 2: r^2 log r / (8 pi); dim 3, m 2: -r / (8 pi). The factorials are exact
+ * up to 22! (beyond, the product in double), so high orders keep their true
+ * constant; a negative factorial argument gives 0 and an infinite theta.
+ *   m      (in)  order.
+ *   na     (in)  points of the first set (rows of K).
+ *   dim    (in)  number of variables.
+ *   xa     (in)  ldxa by dim, first set, one point per row.
+ *   ldxa   (in)  leading dimension of xa.
+ *   nb     (in)  points of the second set (columns of K).
+ *   xb     (in)  ldxb by dim, second set.
+ *   ldxb   (in)  leading dimension of xb.
+ *   kmat   (out) ldk by nb: K.
+ *   ldk    (in)  leading dimension of kmat, >= na. */
+void dmakek_(const int32_t* m, const int32_t* na, const int32_t* dim, const double* xa,
+             const int32_t* ldxa, const int32_t* nb, const double* xb, const int32_t* ldxb,
+             double* kmat, const int32_t* ldk) TARN_NOEXCEPT;
+
+/* Replaces K by F'KF, F the orthogonal factor Q of a compact QR form of T
+ * (dqrdc_): first every row of K is replaced by Q' times it (K becomes K F),
+ * then every column (K becomes F'K F). Its trailing block (rows and columns
+ * nnull+1..n) is K on the orthogonal complement of the columns of T.
+ *   tq     (in)  ldtq by nnull, the compact QR form of T (n rows). Its
+ *                diagonal is replaced during the call and restored, so the
+ *                array must be writable.
+ *   ldtq   (in)  leading dimension of tq.
+ *   n      (in)  rows of T and order of K; n <= 0 does nothing.
+ *   nnull  (in)  columns of T; the reflections are the first
+ *                min(nnull, n - 1); nnull <= 0 does nothing.
+ *   tqraux (in)  nnull, the auxiliary vector of the factorisation.
+ *   kmat   (in-out) ldk by n: K on entry, F'KF on return.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles: one row. */
+void dftkf_(double* tq, const int32_t* ldtq, const int32_t* n, const int32_t* nnull,
+            const double* tqraux, double* kmat, const int32_t* ldk, double* work) TARN_NOEXCEPT;
+
+/* The thin plate matrices at n distinct design points: T (n by nnull =
+ * npoly + ncov, dmaket_) and K among the points (dmakek_, symmetric with a
+ * zero diagonal), then, when n >= 1 and wt(1) != 0, row i of T multiplied by
+ * wt(i) and K(i,j) by the product wt(i)*wt(j) (K becomes W K W, W =
+ * diag(wt), exactly symmetric); T factored by QR without pivoting (dqrdc_)
+ * and K replaced by F'(W K W)F (dftkf_).
+ *   des    (in)  lddes by dim distinct design points.
+ *   lddes  (in)  leading dimension of des.
+ *   s      (in)  lds by ncov covariates.
+ *   lds    (in)  leading dimension of s.
+ *   dim    (in)  variables.
+ *   m      (in)  order.
+ *   ncov   (in)  covariate columns.
+ *   n      (in)  number of points.
+ *   wt     (in)  n row weights; wt(1) = 0 means none (the later entries are
+ *                then not read). Not read when n <= 0.
+ *   t      (out) ldt by nnull, the QR factorisation of the weighted T.
+ *   ldt    (in)  leading dimension of t, >= n.
+ *   nnull  (out) npoly + ncov.
+ *   tqraux (out) nnull, the auxiliary vector of the factorisation.
+ *   kmat   (out) ldk by n, F'(W K W)F.
+ *   ldk    (in)  leading dimension of kmat, >= n.
+ *   work   (work) n doubles, for dftkf_.
+ *   ptr    (work) dim integers, for dmaket_.
+ *   info   (out) 0, or the code of dmaket_ (1): then nnull and T are partly
+ *                written, kmat and tqraux are not touched. */
+void dsetup_(const double* des, const int32_t* lddes, const double* s, const int32_t* lds,
+             const int32_t* dim, const int32_t* m, const int32_t* ncov, const int32_t* n,
+             const double* wt, double* t, const int32_t* ldt, int32_t* nnull, double* tqraux,
+             double* kmat, const int32_t* ldk, double* work, int32_t* ptr,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Assembles the partial thin plate problem as a semi-norm problem. With
+ * T_u = Q_u R_u (tu factored by QR without pivoting, dqrdc_) and Q2 the last
+ * nuobs - nt columns of Q_u:
+ *   X = [T_obs, S, K_obs Q2]              (nobs by npar),
+ *   Sigma = diag(0 (nt + ncov), Q2' K_u Q2) (npar by npar),
+ * npar = ncov + nuobs. K_obs Q2 is formed a row at a time (row i of K_obs
+ * read whole, multiplied by Q_u', elements nt+1..nuobs stored in columns
+ * nt+ncov+1..npar); Q_u' K_u Q_u by dftkf_ on the K_u block of sig; then
+ * every entry of sig outside its trailing block is set to 0. The problem
+ * needs nuobs > nt; with nuobs <= nt there is no kernel column, and no
+ * column beyond npar of x or sig is ever written (X is then cut at npar
+ * columns and Sigma is 0).
+ *   tobs   (in)  ldtobs by nt, T at all observations.
+ *   ldtobs (in)  leading dimension of tobs.
+ *   nt     (in)  columns of T.
+ *   s      (in)  lds by ncov, the covariates at all observations that stay
+ *                outside T.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  their number.
+ *   nobs   (in)  observations (rows of X).
+ *   tu     (in-out) ldtu by nt: T at the nuobs distinct points; on return
+ *                its compact QR form.
+ *   ldtu   (in)  leading dimension of tu.
+ *   nuobs  (in)  distinct points.
+ *   sig    (in-out) ldsig by npar: on entry rows and columns
+ *                ncov+1..ncov+nuobs hold K_u (the kernel among the distinct
+ *                points); on return Sigma.
+ *   ldsig  (in)  leading dimension of sig, >= npar.
+ *   x      (in-out) ldx by npar: on entry columns 1..nuobs hold K_obs (the
+ *                kernel between the observations and the distinct points,
+ *                nobs by nuobs); on return X. Rows below nobs are untouched.
+ *   ldx    (in)  leading dimension of x, >= nobs.
+ *   npar   (out) ncov + nuobs.
+ *   tqraux (out) nt, the auxiliary vector of the factorisation of tu.
+ *   work   (work) nuobs doubles: one row. */
+void dctsx_(const double* tobs, const int32_t* ldtobs, const int32_t* nt, const double* s,
+            const int32_t* lds, const int32_t* ncov, const int32_t* nobs, double* tu,
+            const int32_t* ldtu, const int32_t* nuobs, double* sig, const int32_t* ldsig,
+            double* x, const int32_t* ldx, int32_t* npar, double* tqraux,
+            double* work) TARN_NOEXCEPT;
+
+/* Replicated design points. The comparison row of observation i is
+ * (des(i,1..dim), s(i,1..ncov)). Rows are ordered ascending and
+ * lexicographically, coordinate by coordinate through the difference a - b
+ * (negative: a first; positive: b first; zero: next coordinate); a NaN goes
+ * after every number, and two NaNs or two equal infinities count as equal.
+ * The order is stable. perm(i) is the caller's index of the observation at
+ * sorted position i (dprmut_ with job 0 and perm puts a vector into sorted
+ * order, job 1 puts it back). rep(i) = 1 marks a replicate of sorted
+ * position i-1, rep(1) = 0; a group is a run that starts at a 0 and
+ * continues over the 1s, and the groups are the distinct points in sorted
+ * order. */
+
+/* Sorts the observations in place and flags the replicates: rows that equal
+ * their predecessor in every compared coordinate, and design points j+1
+ * that are near their predecessor j, |d2| / S < 100 * 2^-52 with d2 the
+ * squared distance of the two design points and S the sum over the design
+ * coordinates of the squared ranges (max - min, each over all observations;
+ * the extremes start at row 1 and take strictly larger or smaller values,
+ * so a NaN in row 1 makes S a NaN). S = 0, or a NaN quotient, flags
+ * nothing. Cost O(nobs log nobs) comparisons; perm and rep are the sort's
+ * buffers, no other memory is used.
+ *   des    (in-out) lddes by dim design points; sorted on return.
+ *   lddes  (in)  leading dimension of des.
+ *   nobs   (in)  observations; nobs <= 0 writes only nuobs = 0 and info = 0.
+ *   dim    (in)  design coordinates.
+ *   s      (in-out) lds by ncov + nextra covariates; their rows are sorted
+ *                along.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  covariate columns that take part in the comparison.
+ *   nextra (in)  further columns of s after those, moved with the rows but
+ *                not compared.
+ *   wt     (out) nobs, only when iwt != 0: wt(p) = sqrt(size of group p)
+ *                for p = 1..nuobs, the rest 0. Not referenced when iwt = 0.
+ *   perm   (out) nobs, the sorting permutation.
+ *   nuobs  (out) number of distinct points, nobs - sum of rep.
+ *   rep    (out) nobs, the replicate flags.
+ *   iwt    (in)  not 0: compute wt.
+ *   info   (out) 0; 1 if two observations have the same design
+ *                coordinates but differ in a compared covariate. The sort,
+ *                flags and weights are complete all the same. */
+void dreps_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim, double* s,
+            const int32_t* lds, const int32_t* ncov, const int32_t* nextra, double* wt,
+            int32_t* perm, int32_t* nuobs, int32_t* rep, const int32_t* iwt,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Copies the rows i with rep(i) = 0 of x, in their order, to rows 1, 2, ...
+ * of xu (ncol entries each), column by column from the top. xu may be x
+ * itself with ldxu <= ldx (the compaction runs in place).
+ *   x      (in)  ldx by ncol, one row per observation.
+ *   ldx    (in)  leading dimension of x.
+ *   nobs   (in)  rows of x.
+ *   ncol   (in)  columns.
+ *   rep    (in)  nobs replicate flags (0 keeps the row).
+ *   xu     (out) ldxu by ncol, the kept rows.
+ *   ldxu   (in)  leading dimension of xu. */
+void duni_(const double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* ncol,
+           const int32_t* rep, double* xu, const int32_t* ldxu) TARN_NOEXCEPT;
+
+/* Sorts and compacts a response by the output of dreps_: y is gathered into
+ * sorted order, then group p (p = 1, 2, ... in sorted order; sorted position
+ * 1 always opens group 1) is replaced by y(p) = (sum of its y) / wt(p), the
+ * sum taken from zero over the members in order; with wt(p) = sqrt(size)
+ * that is sqrt(size) times the group mean. ssrep = the pure-error sum of
+ * squares, over the groups in order of the sum over the members of
+ * (y_i - mean)^2, mean = (sum of the group's y) / size.
+ *   y      (in-out) nobs, the response in the caller's order; on return
+ *                y(1..nuobs) the compacted values, the rest as the
+ *                compaction left them (sorted values).
+ *   nobs   (in)  observations; nobs <= 0 sets only ssrep = 0.
+ *   nuobs  (in)  distinct points; not read.
+ *   hatd   (in-out) nobs, sorted and compacted like y (without a sum of
+ *                squares) when iflag != 0; not referenced otherwise.
+ *   wt     (in)  group weights from dreps_, one per group.
+ *   perm   (in)  nobs, the sorting permutation from dreps_; written while
+ *                the routine works and restored on return.
+ *   rep    (in)  nobs, the replicate flags from dreps_.
+ *   ssrep  (out) the pure-error sum of squares.
+ *   iflag  (in)  not 0: treat hatd too. */
+void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, const double* wt,
+           int32_t* perm, const int32_t* rep, double* ssrep, const int32_t* iflag) TARN_NOEXCEPT;
+
+/* Evaluates a fitted thin plate or partial thin plate spline at new points:
+ * ypred = T_p d + S_p theta + K_p c, with T_p the npoly = mkpoly_(m, dim)
+ * monomials of the new points (column order of dmaket_), S_p the ncov1 +
+ * ncov2 covariates at the new points (both groups, as the columns of one
+ * matrix) and K_p(i,j) = E(|xpred(i,.) - xu(j,.)|) the kernel of dmakek_.
+ * The coefficients are in the order the drivers return them: d (npoly), the
+ * covariate coefficients (ncov1, then ncov2), c (nuobs); for dtpss_ use
+ * ncov1 = its ncov and ncov2 = 0. The products are added by dgemv_ in this
+ * order, the first clearing ypred.
+ *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
+ *   ldxpred (in)  leading dimension of xpred, >= npred.
+ *   npred   (in)  number of new points; 0 computes nothing and reports 0.
+ *   dim     (in)  variables, > 0.
+ *   m       (in)  order, > 0, with 2m > dim.
+ *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
+ *                 (rows 1..nuobs of the driver's design array).
+ *   ldxu    (in)  leading dimension of xu.
+ *   nuobs   (in)  number of distinct design points, > 0.
+ *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
+ *                 read when there are none).
+ *   ldspred (in)  leading dimension of spred.
+ *   ncov1, ncov2 (in) covariates of the first and second group.
+ *   coef    (in)  ncoef coefficients, layout above.
+ *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
+ *   ypred   (out) npred predicted values.
+ *   work    (work) lwork doubles: T_p, then K_p, leading dimension npred.
+ *   lwork   (in)  >= (npoly + nuobs) * npred.
+ *   iwork   (work) dim integers, for dmaket_.
+ *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0 or 2m <= dim;
+ *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
+ *                 info only); 4 the monomial guard of dmaket_ tripped (work
+ *                 partly written, ypred untouched). The counts are compared
+ *                 in 64-bit arithmetic. */
+void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, const int32_t* dim,
+            const int32_t* m, const double* xu, const int32_t* ldxu, const int32_t* nuobs,
+            const double* spred, const int32_t* ldspred, const int32_t* ncov1,
+            const int32_t* ncov2, const double* coef, const int32_t* ncoef, double* ypred,
+            double* work, const int32_t* lwork, int32_t* iwork, int32_t* info) TARN_NOEXCEPT;
+
+/* Reduction of a semi-norm smoothing problem. The problem has nobs
+ * observations y, a design X (nobs x npar) and a symmetric positive
+ * semidefinite penalty Sigma (npar x npar, read from its upper triangle)
+ * whose null space has dimension nnull; w = npar - nnull coefficients are
+ * penalised, n' = nobs - nnull. For n*lambda > 0 the fit minimises
+ * ||y - X*beta||^2 + n*lambda*beta'*Sigma*beta. The numerical rank r of
+ * Sigma is taken from its pivoted Cholesky factor P'*Sigma*P = R'*R: the
+ * largest j among the positive pivots with (R(j,j)/R(1,1))^2 > eps, eps =
+ * 2^-52 (formed at run time by halving 0.5 fifty-two times and doubling).
+ * R1 = the first r rows of R; R1' = Q_S*[U_S; 0] (QR without pivoting),
+ * Q_S = [Q1 Q2], U_S upper triangular r x r. In the coefficients theta of
+ * beta = P*Q_S*diag(U_S^-T, I)*theta the penalty is the sum of squares of
+ * theta(1..w) and the design is X~ = [X*P*Q1*U_S^-T, X*P*Q2]. After a
+ * failure (info > 0) the arrays hold whatever the steps completed left in
+ * them, except where a routine says that nothing is written. */
+
+/* Factors the penalty: pivoted Cholesky, numerical rank r, then the QR
+ * factorisation of R1'.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return
+ *        columns 1..r hold the compact QR form of R1' (U_S on and above the
+ *        diagonal of rows 1..r, the reflections below; R1' was written over
+ *        the first r columns, its column j = (0, ..., 0, R(j,j..npar))).
+ *        Columns r+1..npar keep what the Cholesky step left.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in: order of Sigma.
+ * nnull  in-out: the declared null-space dimension; set to npar - r when
+ *        that is larger (info = -3).
+ * qrv    out (npar): scratch of the Cholesky step, then qrv(1..r) the
+ *        auxiliary vector of the QR factorisation.
+ * ipvt   out (npar): the Cholesky pivot, position j holds the row and
+ *        column of Sigma moved to place j.
+ * info   out: 0; 1 when r > npar - nnull (the Cholesky step is done, R1' is
+ *        not formed, nnull unchanged); -3 when r < npar - nnull (a warning:
+ *        nnull was raised and the factorisation is complete). A numerically
+ *        zero Sigma (r = 0, also a zero or infinite first pivot) gives
+ *        nnull = npar and info = -3 whenever npar - nnull > 0. */
+void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnull, double* qrv,
+            int32_t* ipvt, int32_t* info) TARN_NOEXCEPT;
+
+/* Eigen-decomposition of a positive definite penalty: Sigma = G*diag(sv^2)*G'
+ * with G orthonormal (G = P*U from L = R' = U*D*V', sv = diag(D)). The sign
+ * of each column of G is what the decomposition produces.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return G, one
+ *        eigenvector per column, in the order of sv.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in-out: order of Sigma; overwritten with the error code of the
+ *        singular value decomposition when that fails (info = 3).
+ * sv     out (npar): the singular values of R', largest first; the
+ *        eigenvalues of Sigma are their squares.
+ * ipvt   out (npar): the Cholesky pivot.
+ * work   work (lwork).
+ * lwork  in: length of work, >= 2*npar.
+ * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
+ *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
+ *        and sig hold the Cholesky step); 3 when the singular value
+ *        decomposition failed. npar <= 0 gives info = 0 and writes nothing
+ *        else. */
+void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
+             double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
+
+/* Changes the coefficients so that the penalty becomes a sum of squares:
+ * X := X~ = [X*P*Q1*U_S^-T, X*P*Q2], with the factors dsgdc_ left.
+ * x      in-out (ldx, npar): X in rows 1..nobs; X~ on return.
+ * ldx    in: leading dimension of x, >= nobs.
+ * nobs   in: number of rows transformed.
+ * npar   in: number of columns.
+ * nrank  in: w, the number of penalised coefficients (the rank r from
+ *        dsgdc_), 0 <= nrank <= npar; nrank = 0 gives X~ = X*P.
+ * sig    in (ldsig, npar): the QR form of R1' from dsgdc_; its diagonal is
+ *        replaced during the call and restored before it returns.
+ * ldsig  in: leading dimension of sig.
+ * qrv    in (nrank): its auxiliary vector.
+ * ipvt   in (npar): the Cholesky pivot; written while the columns are
+ *        permuted and restored on return.
+ * work   work (npar): one row.
+ * info   out: 0; 1 when U_S has a zero diagonal element: the columns of x
+ *        are then permuted by P and no row is transformed. */
+void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+            const int32_t* nrank, double* sig, const int32_t* ldsig, const double* qrv,
+            int32_t* ipvt, double* work, int32_t* info) TARN_NOEXCEPT;
+
+/* Truncated singular value decomposition of a tall A (nrow x ncol, nrow >=
+ * ncol): A*P = Q*R by QR with column pivoting; with the tail sums S_j = the
+ * sum of the squares of R(i, i..ncol) over i = j..ncol, the kept rank k is
+ * the smallest j with S_j < tol*||A||_F^2 (ncol when there is none; row k
+ * itself is kept). R1 = rows 1..k of R, R1' = V1*D*W', and A ~ U*D*(P*V1)'
+ * with U = Q1*W, Q1 the first k columns of Q. tol = 0 keeps every row and
+ * gives a full decomposition.
+ * a      in-out (lda, ncol): A; destroyed (the QR form, and R1' in its first
+ *        k columns when no left vectors are asked for).
+ * lda    in: leading dimension of a, >= nrow.
+ * nrow, ncol  in: dimensions of A.
+ * tol    in: relative truncation tolerance.
+ * rank   out: k.
+ * sv     out (ncol): the singular values, largest first; sv(k+1..ncol) = 0.
+ * u      out (ldu, *): left singular vectors, tens digit of job 2 or more:
+ *        the k columns of U; 1: U and then, in columns k+1..nrow, the
+ *        trailing columns of Q (nrow columns in all); 0: not referenced.
+ *        With the tens digit 2 or more u may be the array a itself.
+ * ldu    in: leading dimension of u, >= nrow.
+ * v      out (ldv, k): the right singular vectors P*V1, one per column, in
+ *        the order of the columns of A, when the units digit of job is not
+ *        0; otherwise not referenced.
+ * ldv    in: leading dimension of v, >= ncol.
+ * ssqtr  out: S_k, the sum of squares dropped with rows k..ncol counted;
+ *        0 when no row qualifies.
+ * work   work (lwork): 2*ncol without left vectors, ncol + nrow + ncol*k
+ *        with them. work(1..ncol) the QR auxiliary vector, then the
+ *        superdiagonal and one row of U; work(ncol+1..ncol+nrow) scratch of
+ *        length nrow; with left vectors work(ncol+nrow+1..) holds R1'
+ *        (ncol x k, leading dimension ncol) and then W.
+ * lwork  in: length of work; not read.
+ * ipvt   work (ncol): the QR column pivot.
+ * lipvt  in: length of ipvt; not read.
+ * job    in: its last two decimal digits, read as for dsvdc_: tens digit
+ *        (job mod 100)/10 for U, units digit job mod 10 for V, as above.
+ * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
+ *        reports it; the outputs are then partly written). nrow < ncol is
+ *        refused with info = ncol (no singular value computed) and nothing
+ *        else is written; ncol <= 0 gives rank = 0, ssqtr = 0, info = 0 and
+ *        nothing else is written. */
+void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol,
+             const double* tol, int32_t* rank, double* sv, double* u, const int32_t* ldu,
+             double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+             int32_t* ipvt, const int32_t* lipvt, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
+/* Splits off the unpenalised columns by QR and decomposes the rest. With
+ * w = nrank, nnull = npar - w, n' = nobs - nnull: X~2 = x(., w+1..npar) =
+ * Q_N*[R_N; 0] (QR without pivoting), x(., 1..w) := Q_N'*X~1, and B = rows
+ * nnull+1..nobs of it (n' x w) = U_B*D*V' by the full decomposition, or by
+ * dtsvdc_ with tolerance trtol*2^-52 when trunc != 0. When n' < w, B' is
+ * formed at the same corner x(nnull+1, 1) (rows up to npar) and decomposed,
+ * and the two sets of vectors are swapped afterwards. The result is the
+ * canonical form described at ddcom_ (x, qrv = dec(w+1..npar), sv = dec(npar+1..),
+ * v = dec(npar+w+1..), nsv, ssqtr).
+ * x      in-out (ldx, npar): X~ on entry; the canonical form on return.
+ * ldx    in: leading dimension, >= nobs; >= npar when n' < w.
+ * nobs, npar  in: rows and columns.
+ * nrank  in: w; the last npar - w columns are the unpenalised ones.
+ * trtol  in: truncation tolerance factor, >= 0.
+ * qrv    out (npar - w): auxiliary vector of the QR factorisation of X~2.
+ * sv     out (w): the singular values of B, largest first; entries beyond
+ *        min(n', w) are set to 0, and with truncation those beyond nsv are 0.
+ * nsv    out: min(n', w) without truncation, the kept rank with it; the
+ *        code of the failed decomposition on info 4 to 7.
+ * v      out (ldv, w): right singular vectors V, one per column (1..nsv).
+ * ldv    in: leading dimension of v, >= w.
+ * ssqtr  out: 0 without truncation, the tail sum of dtsvdc_ with it.
+ * work   work (lwork).
+ * lwork  in: >= w + nobs + w*min(n', w).
+ * iwork  work (w): pivot scratch of the truncated decomposition.
+ * liwork in: length of iwork; not read.
+ * trunc  in: 0 full decomposition, otherwise truncated.
+ * info   out, checked in this order before anything is written: 1 lwork too
+ *        short; 2 trtol < 0; 3 n' < w and npar > ldx; 8 nrank < 0, nrank >
+ *        npar or n' < 0 (fewer observations than unpenalised columns). Then
+ *        4 / 5 when n' < w and the truncated / full decomposition failed,
+ *        6 / 7 when n' >= w and the truncated / full decomposition failed.
+ *        When min(n', w) = 0 there is nothing to decompose: nsv = 0,
+ *        ssqtr = 0, sv and v are not written beyond the zeros above. */
+void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+           const int32_t* nrank, const double* trtol, double* qrv, double* sv, int32_t* nsv,
+           double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+           int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+           int32_t* info) TARN_NOEXCEPT;
+
+/* Reduces a semi-norm problem to canonical form: dsgdc_, dcrtz_, dzdc_.
+ * On success, with w = npar - nnull for the nnull returned and n' = nobs -
+ * nnull, the canonical form is:
+ *   x(1..nobs, w+1..npar)     the compact QR form of X~2 = Q_N*[R_N; 0]:
+ *                             R_N on and above the diagonal of rows 1..nnull;
+ *   dec(w+1..npar)            its auxiliary vector;
+ *   x(1..nnull, 1..w)         A, the first nnull rows of Q_N'*X~1;
+ *   x(nnull+1..nobs, 1..nsv)  U_B, the left singular vectors of B, the other
+ *                             n' rows of Q_N'*X~1 (B = U_B*D*V'); when n' < w
+ *                             rows nobs+1..npar of these columns hold scratch;
+ *   dec(npar+1..npar+w), sv(1..w)  the singular values of B, largest first;
+ *                             entries beyond nsv are 0;
+ *   dec(npar+w+1..npar+w+w*w) V, w x w with leading dimension w, the right
+ *                             singular vectors (columns 1..nsv meaningful);
+ *   sig(1..npar, 1..w)        the compact QR form of R1' = Q_S*[U_S; 0]:
+ *                             U_S on and above the diagonal of rows 1..w;
+ *   dec(1..w)                 its auxiliary vector;
+ *   ipvt(1..npar)             the Cholesky pivot P;
+ *   nsv                       min(n', w), or the kept rank with truncation;
+ *   ssqtr                     0, or the tail sum of the truncation.
+ * For n*lambda, with z = Q_N'*y, zr = U_B'*z(nnull+1..nobs) and gamma(j) =
+ * sv(j)*zr(j)/(sv(j)^2 + n*lambda), the fit is beta = P*Q_S*[U_S^-T*theta1;
+ * theta2] with theta1 = V*gamma and R_N*theta2 = z(1..nnull) - A*theta1.
+ * x      in-out (ldx, npar): X; the canonical form on return.
+ * ldx    in: leading dimension of x, >= nobs and >= npar.
+ * sig    in-out (ldsig, npar): Sigma (upper triangle); its factorisation.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * nobs   in: number of observations, > 0.
+ * npar   in: number of coefficients, > 0.
+ * nnull  in-out: null-space dimension, 0 <= nnull < npar and nnull <= nobs;
+ *        raised to npar - r when Sigma has lower numerical rank r (info -3).
+ * trtol  in: truncation tolerance factor, >= 0 (checked also without
+ *        truncation); the truncated decomposition uses trtol*2^-52.
+ * nsv    out: the number of singular triplets kept; on info 34 to 37 the
+ *        code of the failed decomposition.
+ * sv     out (w): the singular values (copied from dec, also after a failure
+ *        of the decomposition step).
+ * ipvt   out (npar): the Cholesky pivot.
+ * dec    out (ldec): the decomposition store above.
+ * ldec   in: >= 2*npar - nnull + w*w (declared nnull).
+ * ssqtr  out: the tail sum of squares of the truncation, 0 without.
+ * work   work (lwork).
+ * lwork  in: >= nobs + w*(nobs - nnull + 1) (declared nnull).
+ * iwork  work (liwork).
+ * liwork in: >= w.
+ * trunc  in: 0 full singular value decomposition, otherwise truncated.
+ * info   out: checked in this order, each writing nothing but info:
+ *        1 nobs <= 0, npar <= 0, nnull < 0, w <= 0, nnull > nobs, ldx < nobs,
+ *          ldx < npar or trtol < 0;
+ *        2 ldec too short; 3 lwork too short; 4 liwork < w.
+ *        Then 11 Sigma has numerical rank above npar - nnull; 21 U_S singular;
+ *        31 to 38 the codes 1 to 8 of dzdc_ (38: the raised nnull exceeds
+ *        nobs); -3 success with nnull raised. A numerically zero Sigma
+ *        (r = 0) is not refused: nnull = npar, w = 0, the canonical form is
+ *        the QR form of X*P with nsv = 0 and ssqtr = 0, info = -3 (or 38
+ *        when npar > nobs). */
+void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, const int32_t* nobs,
+            const int32_t* npar, int32_t* nnull, const double* trtol, int32_t* nsv, double* sv,
+            int32_t* ipvt, double* dec, const int32_t* ldec, double* ssqtr, double* work,
+            const int32_t* lwork, int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+            int32_t* info) TARN_NOEXCEPT;
 
 /* ======================================================================
  * Smoothing-parameter selection

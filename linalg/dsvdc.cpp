@@ -16,9 +16,10 @@
 //   - a negligible s(m) is deflated by rotations from the right along column
 //     m, a negligible s(ls) inside the block splits it by rotations from the
 //     left along row ls;
-//   - otherwise one QR step runs with the shift taken from the trailing 2x2
-//     block (scaled by its largest element), the eigenvalue of T'T nearer to
-//     s(m)², and chases the bulge down with rotations from both sides;
+//   - otherwise one QR step runs, shifted by the eigenvalue of the trailing
+//     2x2 block of B'B nearer to its last diagonal element (formed from the
+//     entries scaled by their largest), and chases the bulge down with
+//     rotations from both sides;
 //   - a converged value is made non-negative and moved down past the smaller
 //     converged ones, so sval ends in decreasing order.
 // At most 30 QR steps are allowed per singular value; the count restarts at
@@ -56,8 +57,8 @@ void unit_column(Mat<double> x, fint n, fint j)
 
 // Reduction to upper bidiagonal form; the reflections stay in a (columns),
 // in esup (the current row) and, when wanted, in uvec and vvec.
-void bidiagonalise(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e,
-                   Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv)
+void bidiagonalise(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e, Mat<double> u,
+                   Mat<double> v, Vec<double> work, bool wantu, bool wantv)
 {
     const fint ncr = std::min(nrow - 1, ncol);
     const fint nrr = std::max(0, std::min(ncol - 2, nrow));
@@ -252,11 +253,13 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             break;
         }
         case Step::qr: {
-            const double scale = std::max(
-                std::max(std::max(std::max(std::fabs(s(m)), std::fabs(s(m - 1))),
-                                  std::fabs(e(m - 1))),
-                         std::fabs(s(l))),
-                std::fabs(e(l)));
+            // The shift from the trailing 2x2 block of B'B, scaled by the
+            // largest element involved.
+            double scale = std::fabs(s(m));
+            scale = std::max(scale, std::fabs(s(m - 1)));
+            scale = std::max(scale, std::fabs(e(m - 1)));
+            scale = std::max(scale, std::fabs(s(l)));
+            scale = std::max(scale, std::fabs(e(l)));
             const double p1 = s(m) / scale;
             const double p2 = s(m - 1) / scale;
             const double q2 = e(m - 1) / scale;
@@ -323,6 +326,6 @@ extern "C" TARN_EXPORT void dsvdc_(double* a, const int32_t* lda, const int32_t*
                                    const int32_t* lduvec, double* vvec, const int32_t* ldvvec,
                                    double* work, const int32_t* job, int32_t* info) noexcept
 {
-    tarn::dsvdc({a, *lda}, *nrow, *ncol, sval, esup, {uvec, *lduvec}, {vvec, *ldvvec}, work,
-                *job, *info);
+    tarn::dsvdc({a, *lda}, *nrow, *ncol, sval, esup, {uvec, *lduvec}, {vvec, *ldvvec}, work, *job,
+                *info);
 }

@@ -31,14 +31,14 @@ void dqrsl(Mat<double> a, fint nrow, fint k, Vec<const double> aux, Vec<const do
            Vec<double> qyv, Vec<double> qtyv, Vec<double> coef, Vec<double> resid,
            Vec<double> fitted, fint job, fint& info);
 
-// Solves T·x = b (job tens digit 0) or T'·x = b (tens digit 1) in place in rhs,
-// T lower (units digit 0) or upper (units digit 1). info = the first j with
-// T(j,j) = 0, rhs then untouched; 0 on success.
+// Solves T·x = b (job tens digit 0) or T'·x = b (tens digit not 0) in place in
+// rhs, T lower (units digit 0) or upper (units digit not 0). info = the first
+// j with T(j,j) = 0, rhs then untouched; 0 on success.
 void dtrsl(Mat<const double> tri, fint n, Vec<double> rhs, fint job, fint& info);
 
 // Estimate of 1/(norm1(T)·norm1(T^-1)) for T lower (job = 0) or upper
 // (job != 0); zvec (n) holds the last vector of the estimate, of unit 1-norm.
-// rcest = 0 for a zero T or n <= 0 (zvec then untouched).
+// rcest = 0 for a zero T, and for n <= 0, when zvec is left untouched.
 void dtrco(Mat<const double> tri, fint n, double& rcest, Vec<double> zvec, fint job);
 
 // P'·A·P = R'·R from the upper triangle of a, with diagonal pivoting when
@@ -51,7 +51,9 @@ void dchdc(Mat<double> a, fint n, Vec<double> work, Vec<fint> piv, fint job, fin
 // remaining superdiagonal; job tens digit 1: nrow left vectors in uvec,
 // 2 or more: min(nrow, ncol) of them, 0: none; units digit != 0: ncol right
 // vectors in vvec; work (nrow) scratch. info = 0, or the order of the block
-// that did not converge.
+// that did not converge. uvec or vvec may be a itself (with its leading
+// dimension): a is read only before the vectors are accumulated, and the
+// reduction of the smoothing problem relies on that.
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
            Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info);
 

@@ -25,12 +25,13 @@ namespace tarn {
 namespace {
 constexpr double step1_best = 9e30;  // step-1 scores above this never win
 constexpr double dependent = 1e-40;  // remaining squared norm below this: numerically dependent
+} // namespace
 
-// fitv(:,j) from the fit of size j-1 and the column c = isel(j). On entry
-// w1(1..j-1) = ycomp(1..j-1) and w2(1..j-1) = rows 1..j-1 of the transformed
-// column c, both copied during step j.
+// fit := fitted values of size j, from the fit of size j-1 and the column c
+// = isel(j). On entry w1(1..j-1) = ycomp(1..j-1) and w2(1..j-1) = rows 1..j-1
+// of the transformed column c, both copied during step j.
 void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double> hdiag,
-                Vec<const double> ycomp, Mat<double> fitv, Vec<double> w1, Vec<double> w2,
+                Vec<const double> ycomp, double* fit, Vec<double> w1, Vec<double> w2,
                 Mat<const double> xcand)
 {
     dset(n - j + 1, 0.0, w1.at(j));
@@ -41,8 +42,10 @@ void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double
     }
     daxpy(n, -1.0, xcand.col(c), w2.data());
     daxpy(n, -(ycomp(j) / hdiag(j)), w2.data(), w1.data());
-    dcopy(n, w1.data(), fitv.col(j));
+    dcopy(n, w1.data(), fit);
 }
+
+namespace {
 
 // fitv(:,1) = (a/b) x with a = x'y and b = x'x over all n rows.
 void first_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
@@ -73,7 +76,9 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
         for (fint k = 2; k <= nforce; ++k) {
             applyhouseholder(n, hvec.col(k - 1), ywork.data());
             ycomp(k - 1) = ywork(k - 1);
-            if (k >= 3) update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv, w1, w2, xcand);
+            if (k >= 3)
+                update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv.col(k - 1), w1, w2,
+                           xcand);
             dcopy(k - 1, ywork.data(), w1.data());
             for (fint c = k; c <= ncand; ++c) applyhouseholder(n, hvec.col(k - 1), xwork.col(c));
             dcopy(k - 1, xwork.col(k), w2.data());
@@ -89,7 +94,9 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
             applyhouseholder(n, hvec.col(k - 1), ywork.data());
             ycomp(k - 1) = ywork(k - 1);
             rss(k - 1) = ddot(n - k + 1, ywork.at(k), ywork.at(k));
-            if (k >= 3) update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv, w1, w2, xcand);
+            if (k >= 3)
+                update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv.col(k - 1), w1, w2,
+                           xcand);
         }
         if (k == nmax + 1) break;
 

@@ -2,6 +2,44 @@
 #include "api.h"
 
 #include <math.h>
+#include <stddef.h>
+
+/* The cost routines on a small problem: y close to 2*column 2. */
+static void cost_routines(void)
+{
+    enum { N = 5, NCAND = 3, NREP = 2 };
+    const int32_t n = N, ncand = NCAND, nforce = 0, nmax = 1, nrep = NREP, mh = 1, m = 0,
+                  seed = 7;
+    const double xcand[N * NCAND] = {1, 0, 0, 1, 0.5, 1, 2, 3, 4, 5.5, 0, 1, 0, 1, -1};
+    const double y[N] = {2.1, 3.9, 6.05, 8.0, 10.9}, sigma = 0.1;
+    double xwork[N * NCAND], ywork[N], rss[1], hvec[N], hdiag[1], ycomp[1], fitv[N], w1[N],
+        w2[N], bcost[1], gdf[1], hvrep[N * NREP], iselrep[NREP], pert[N * NREP],
+        fitrep[N * NREP], yrep[N * NREP], covd[1], ystar[N * NREP], rssnext, ncost, ngdf,
+        fitnext[N], fitrep1[N * NREP];
+    int32_t isel[1], iused[NCAND], inext = -1, i;
+
+    rstart_(&seed);
+    libcost2_(&n, y, xcand, &nforce, &ncand, &nmax, bcost, &nrep, gdf, &sigma, isel, rss, iused,
+              ywork, xwork, hvec, hvrep, &mh, iselrep, pert, hdiag, ycomp, fitrep, fitv, w1, w2,
+              yrep);
+    check(isel[0] == 2 && gdf[0] == gdf[0] && bcost[0] >= 0.0, "libcost2_");
+
+    for (i = 0; i < N * NCAND; ++i) xwork[i] = xcand[i];
+    for (i = 0; i < N; ++i) ywork[i] = y[i];
+    presele3_(xwork, &n, &ncand, ywork, &m, &inext, &rssnext, hvec, hdiag, ycomp, fitnext, w1, w2,
+              xcand);
+    check(inext == 2 && rssnext < 1.0, "presele3_");
+
+    for (i = 0; i < N * NREP; ++i) yrep[i] = y[i % N] + pert[i];
+    pickbas_(&n, y, xcand, &m, &ncand, &ncost, &nrep, &ngdf, NULL, &inext, &rssnext, ywork, xwork,
+             hvec, hvrep, &mh, pert, hdiag, ycomp, fitrep1, fitnext, w1, w2, yrep);
+    check(inext == 2 && ncost >= 0.0 && ngdf == ngdf, "pickbas_");
+
+    libcost3_(&n, y, xcand, &nforce, &ncand, &nmax, NULL, &nrep, covd, &sigma, isel, rss, iused,
+              ywork, xwork, hvec, hvrep, &mh, iselrep, ystar, hdiag, ycomp, fitrep, fitv, w1, w2,
+              yrep);
+    check(isel[0] == 2 && covd[0] == covd[0], "libcost3_");
+}
 
 void api_selection(void)
 {
@@ -26,4 +64,5 @@ void api_selection(void)
     rss[1] = 0.5;
     nbsele_(&n, &nforce, rss, &nmax, &method, &cost, &nsel, crit);
     check(nsel == 2, "nbsele_"); /* 4 log(1/8) + 4 < 4 log(1/4) + 2 */
+    cost_routines();
 }

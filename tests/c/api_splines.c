@@ -1,5 +1,10 @@
-/* The permutation and counting utilities, called once from C. */
+/* The permutation and counting utilities and the reduction of a semi-norm
+ * problem, called once from C. */
 #include "api.h"
+
+#include <math.h>
+
+static void api_reduction(void);
 
 void api_splines(void)
 {
@@ -17,4 +22,36 @@ void api_splines(void)
     check(perm[0] == 2 && perm[1] == 3 && perm[2] == 1, "perm restored");
     check(mkpoly_(&m, &dim) == 6, "mkpoly_");
     check(fact_(&five) == 120, "fact_");
+    api_reduction();
+}
+
+/* Sigma = diag(4, 0) on two coefficients, the first penalised; X = three rows. */
+static void api_reduction(void)
+{
+    const int32_t two = 2, three = 3, one = 1, zero = 0, lwork4 = 4, ldec = 4, lwork = 6;
+    const double tol0 = 0.0;
+    double sig[4] = {4, 0, 0, 0}, qrv[2], x[6] = {1, 2, 3, 1, 1, 1}, work[16], sv[2], u[6], v[4];
+    double a[6] = {3, 0, 0, 0, 2, 0}, dec[4], ssqtr = -1.0;
+    int32_t ipvt[2], iwork[2], nnull = 1, info = -1, rank = -1, nsv = -1, npar = 2;
+
+    dsgdc_(sig, &two, &two, &nnull, qrv, ipvt, &info);
+    check(info == 0 && nnull == 1 && ipvt[0] == 1 && sig[0] == -2.0, "dsgdc_");
+    dcrtz_(x, &three, &three, &two, &one, sig, &two, qrv, ipvt, work, &info);
+    check(info == 0 && x[0] == 0.5 && x[3] == 1.0, "dcrtz_");
+    dzdc_(x, &three, &three, &two, &one, &tol0, qrv, sv, &nsv, v, &one, &ssqtr, work, &lwork, iwork,
+          &one, &zero, &info);
+    check(info == 0 && nsv == 1 && ssqtr == 0.0 && fabs(sv[0] - sqrt(0.5)) < 1e-15, "dzdc_");
+
+    double s2[4] = {9, 0, 0, 4};
+    dsgdc1_(s2, &two, &npar, sv, ipvt, work, &lwork4, &info);
+    check(info == 0 && sv[0] == 3.0 && sv[1] == 2.0, "dsgdc1_");
+    dtsvdc_(a, &three, &three, &two, &tol0, &rank, sv, u, &three, v, &two, &ssqtr, work, &lwork,
+            iwork, &two, &one, &info);
+    check(info == 0 && rank == 2 && sv[0] == 3.0 && sv[1] == 2.0, "dtsvdc_");
+
+    double x2[6] = {1, 2, 3, 1, 1, 1}, s3[4] = {4, 0, 0, 0};
+    nnull = 1;
+    ddcom_(x2, &three, s3, &two, &three, &two, &nnull, &tol0, &nsv, sv, ipvt, dec, &ldec, &ssqtr,
+           work, &lwork, iwork, &one, &zero, &info);
+    check(info == 0 && nsv == 1 && fabs(sv[0] - sqrt(0.5)) < 1e-15, "ddcom_");
 }

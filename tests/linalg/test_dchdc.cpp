@@ -1,7 +1,7 @@
 // dchdc_: P'AP = R'R (plus the trailing block when it stops early) on
 // definite and semidefinite matrices, the pivot rule checked against the
 // reduced diagonal, initial and final positions, the stop at the first pivot
-// that is not positive (NaN included), and the stated small examples.
+// that is not positive (NaN included), and small examples worked by hand.
 
 #include "matrices.hpp"
 #include "tarn.h"
@@ -127,7 +127,7 @@ TEST(Dchdc, PivotsOnTheReducedDiagonal)
     }
 }
 
-TEST(Dchdc, StatedDiagonalExample)
+TEST(Dchdc, DiagonalExampleByHand)
 {
     Matrix a(3, 3);
     a(1, 1) = 1.0;
@@ -142,6 +142,14 @@ TEST(Dchdc, StatedDiagonalExample)
     EXPECT_SAME_BITS(c.a(1, 2), 0.0);
     EXPECT_SAME_BITS(c.a(1, 3), 0.0);
     EXPECT_SAME_BITS(c.a(2, 3), 0.0);
+
+    // Equal pivots: the earlier position is taken first.
+    Matrix tie(4, 4);
+    tie(1, 1) = 2.0;
+    tie(2, 2) = 4.0;
+    tie(3, 3) = 4.0;
+    tie(4, 4) = 1.0;
+    EXPECT_EQ(factor(tie, 1).piv, (std::vector<int32_t>{2, 3, 1, 4}));
 }
 
 // A = [4 2 1; 2 1 0; 1 0 3]. Without pivoting, row 1 of R is (2, 1, 0.5) and

@@ -42,10 +42,10 @@ struct ShapeCase {
 };
 
 const ShapeCase shapes[] = {
-    {"tall", 9, 5, 0, 0, 11},       {"square", 6, 6, 0, 0, 12},
-    {"wide", 4, 7, 0, 0, 13},       {"rank deficient", 8, 6, 3, 0, 14},
+    {"tall", 9, 5, 0, 0, 11},           {"square", 6, 6, 0, 0, 12},
+    {"wide", 4, 7, 0, 0, 13},           {"rank deficient", 8, 6, 3, 0, 14},
     {"wide deficient", 5, 8, 2, 0, 15}, {"padded rows", 5, 4, 0, 8, 16},
-    {"one row", 1, 4, 0, 0, 17},    {"one column", 6, 1, 0, 0, 18},
+    {"one row", 1, 4, 0, 0, 17},        {"one column", 6, 1, 0, 0, 18},
     {"one by one", 1, 1, 0, 0, 19},
 };
 
@@ -85,7 +85,8 @@ TEST(Dqrdc, FactorsReproduceAPermuted)
                 EXPECT_TRUE(u == 0.0 || (u >= 1.0 && u <= 2.0)) << "aux(" << l << ") = " << u;
             }
             const Matrix q = linalg_test::compact_q(f.qr, f.aux.data(), k);
-            EXPECT_LE(linalg_test::orthonormality_defect(q, a.rows), 32 * a.rows * linalg_test::eps);
+            EXPECT_LE(linalg_test::orthonormality_defect(q, a.rows),
+                      32 * a.rows * linalg_test::eps);
             const Matrix qr = linalg_test::product(q, linalg_test::upper_part(f.qr));
             const Matrix ap = linalg_test::permute_columns(a, perm);
             EXPECT_LE(linalg_test::max_diff(qr, ap), linalg_test::identity_tol(a));
@@ -127,7 +128,7 @@ TEST(Dqrdc, WorkedWideExample)
     const std::vector<double> r = {-2, 1, 0, -2, -1, -1, -1, 0}; // u(2) = 1 below R(1,1)
     EXPECT_SAME_BITS(f.qr.v, r);
     EXPECT_SAME_BITS(f.aux[0], 1.0);
-    EXPECT_SAME_BITS(f.aux[1], 0.0); // l = nrow: no reflection
+    EXPECT_SAME_BITS(f.aux[1], 0.0);                  // l = nrow: no reflection
     EXPECT_NEAR(f.aux[2], 1.0, 4 * linalg_test::eps); // downdated norm of (1,1) less its first part
     EXPECT_SAME_BITS(f.aux[3], 0.0);
     EXPECT_SAME_BITS(f.work[3], 0.0); // recomputed, not downdated from 1
@@ -146,30 +147,43 @@ TEST(Dqrdc, OneRowPivotsWithoutReflecting)
     EXPECT_SAME_BITS(f.aux[0], 0.0);
 }
 
-// A column nearly parallel to the pivot column keeps a reduced norm so small
-// against its original norm that the downdate cannot be trusted: it is
-// recomputed, and work(j) then holds the same norm that the next step forms
-// for its reflection, |R(2,2)|. An oblique column keeps most of its norm, is
-// downdated, and work keeps its original norm.
+// Column 2 = (column 1)/4 plus a little in its last entry, column 1 =
+// (2, 4, 6, 8) the first pivot. After the first step the downdate factor is
+// q = 1 - (|a(1,2)|/aux(2))^2, about the square of the relative size of the
+// perturbation, and the norm is recomputed exactly when 1 + 0.05·q rounds
+// to 1, i.e. q <= 2^-53/0.05 (about 2.2e-15). A recomputed norm is the one
+// the next step forms for its reflection, so work(2) = |R(2,2)| to the bit;
+// a downdated one leaves work(2) at the original norm of the column. The two
+// middle rows bracket the constant 0.05 from both sides.
 TEST(Dqrdc, DowndateIsRecomputedWhenItLosesAccuracy)
 {
-    Matrix parallel(4, 2), oblique(4, 2);
-    for (int i = 1; i <= 4; ++i) {
-        parallel(i, 1) = 2.0 * i;
-        parallel(i, 2) = 0.5 * i;
-        oblique(i, 1) = 2.0 * i;
-        oblique(i, 2) = i % 2 == 0 ? 1.0 : -1.0;
+    struct DowndateCase {
+        const char* name;
+        double last; // entry (4,2); 2 makes column 2 parallel to column 1
+        bool recomputed;
+    };
+    const DowndateCase cases[] = {
+        {"nearly parallel", 2.0 + 1e-9, true},
+        {"q about 1.5e-15", 2.0 + 1.5e-7, true}, // 0.05·q below half an ulp of 1
+        {"q about 5.5e-15", 2.0 + 3e-7, false},  // 0.05·q above it
+        {"oblique", -6.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix a(4, 2);
+        for (int i = 1; i <= 4; ++i) {
+            a(i, 1) = 2.0 * i;
+            a(i, 2) = 0.5 * i;
+        }
+        a(4, 2) = c.last;
+        const Factored f = factor(a, 1);
+        EXPECT_EQ(f.piv, (std::vector<int32_t>{1, 2}));
+        if (c.recomputed) {
+            EXPECT_SAME_BITS(f.work[1], std::fabs(f.qr(2, 2)));
+        } else {
+            EXPECT_SAME_BITS(f.work[1], column_norm(a, 2));
+        }
     }
-    parallel(4, 2) += 1e-9;
-    oblique(4, 2) = 1.5; // (-1, 1, -1, 1.5)
-    const Factored p = factor(parallel, 1);
-    EXPECT_EQ(p.piv, (std::vector<int32_t>{1, 2}));
-    EXPECT_SAME_BITS(p.work[1], std::fabs(p.qr(2, 2)));
-    EXPECT_NE(p.work[1], column_norm(parallel, 2));
-
-    const Factored o = factor(oblique, 1);
-    EXPECT_EQ(o.piv, (std::vector<int32_t>{1, 2}));
-    EXPECT_SAME_BITS(o.work[1], column_norm(oblique, 2));
 }
 
 struct ClassCase {
@@ -185,10 +199,11 @@ struct ClassCase {
 TEST(Dqrdc, InitialAndFinalColumnsKeepTheirPlaces)
 {
     const ClassCase cases[] = {
-        {"initial, final and free", {0, 1, -1, 0, 1, 0}, {1, 1e-3, 1e3, 100, 1e-3, 10},
+        {"initial, final and free",
+         {0, 1, -1, 0, 1, 0},
+         {1, 1e-3, 1e3, 100, 1e-3, 10},
          {2, 5, 4, 6, 1, 3}},
-        {"two finals keep their order", {-1, 0, -1, 0, 0}, {1e3, 1, 1e4, 10, 100},
-         {5, 4, 2, 1, 3}},
+        {"two finals keep their order", {-1, 0, -1, 0, 0}, {1e3, 1, 1e4, 10, 100}, {5, 4, 2, 1, 3}},
         {"all initial", {3, 1, 2, 9}, {1, 10, 100, 1000}, {1, 2, 3, 4}},
         {"all final", {-1, -1, -1}, {1, 10, 100}, {1, 2, 3}},
         {"one free between", {1, 0, -1}, {1e-2, 1, 1e2}, {1, 2, 3}},

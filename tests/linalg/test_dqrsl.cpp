@@ -22,7 +22,8 @@ struct Compact {
 
 Compact factor(const Matrix& a)
 {
-    Compact c{a, std::vector<double>(std::size_t(a.cols)), std::vector<int32_t>(std::size_t(a.cols))};
+    Compact c{a, std::vector<double>(std::size_t(a.cols)),
+              std::vector<int32_t>(std::size_t(a.cols))};
     std::vector<double> work(std::size_t(a.cols));
     const int32_t lda = a.ld, nrow = a.rows, ncol = a.cols, job = 1;
     dqrdc_(c.qr.data(), &lda, &nrow, &ncol, c.aux.data(), c.piv.data(), work.data(), &job);
@@ -84,7 +85,8 @@ Expected brute_force(const Matrix& a, const Compact& c, int k, const std::vector
     }
     const Matrix ap = linalg_test::permute_columns(a, c.piv);
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= k; ++j) e.fitted[std::size_t(i - 1)] += ap(i, j) * e.coef[std::size_t(j - 1)];
+        for (int j = 1; j <= k; ++j)
+            e.fitted[std::size_t(i - 1)] += ap(i, j) * e.coef[std::size_t(j - 1)];
         e.resid[std::size_t(i - 1)] = y[std::size_t(i - 1)] - e.fitted[std::size_t(i - 1)];
     }
     return e;
@@ -128,37 +130,23 @@ TEST(Dqrsl, EveryJobDigitAgainstTheDefinition)
             const Outputs o = apply(c, k, y, j.job);
             EXPECT_EQ(tarn_test::image(c.qr.data(), c.qr.v.size()), before) << "diagonal restored";
             EXPECT_EQ(o.info, 0);
-            const double tol = brute_tol;
-            if (j.qy) {
-                EXPECT_LE(max_diff(o.qy, want.qy), tol);
-                EXPECT_SAME_BITS(o.qy, all.qy);
-            } else {
-                EXPECT_TRUE(untouched(o.qy));
-            }
-            if (j.qty) {
-                EXPECT_LE(max_diff(o.qty, want.qty), tol);
-                EXPECT_SAME_BITS(o.qty, all.qty);
-            } else {
-                EXPECT_TRUE(untouched(o.qty));
-            }
-            if (j.coef) {
-                EXPECT_LE(max_diff(o.coef, want.coef), tol);
-                EXPECT_SAME_BITS(o.coef, all.coef);
-            } else {
-                EXPECT_TRUE(untouched(o.coef));
-            }
-            if (j.resid) {
-                EXPECT_LE(max_diff(o.resid, want.resid), tol);
-                EXPECT_SAME_BITS(o.resid, all.resid);
-            } else {
-                EXPECT_TRUE(untouched(o.resid));
-            }
-            if (j.fitted) {
-                EXPECT_LE(max_diff(o.fitted, want.fitted), tol);
-                EXPECT_SAME_BITS(o.fitted, all.fitted);
-            } else {
-                EXPECT_TRUE(untouched(o.fitted));
-            }
+            // A requested output matches the definition and the bits of the
+            // call that asks for everything; one not requested is untouched.
+            auto expect_output = [](bool wanted, const std::vector<double>& got,
+                                    const std::vector<double>& def,
+                                    const std::vector<double>& everything) {
+                if (!wanted) {
+                    EXPECT_TRUE(untouched(got));
+                    return;
+                }
+                EXPECT_LE(max_diff(got, def), brute_tol);
+                EXPECT_SAME_BITS(got, everything);
+            };
+            expect_output(j.qy, o.qy, want.qy, all.qy);
+            expect_output(j.qty, o.qty, want.qty, all.qty);
+            expect_output(j.coef, o.coef, want.coef, all.coef);
+            expect_output(j.resid, o.resid, want.resid, all.resid);
+            expect_output(j.fitted, o.fitted, want.fitted, all.fitted);
         }
     }
 }
@@ -179,9 +167,12 @@ TEST(Dqrsl, InPlaceUsesGiveTheSameBits)
         char qty_is; // 'c' coef, 'r' resid, 'f' fitted, 0 none
     };
     const Alias cases[] = {
-        {"y as qyv", 10000, true, false, 0},   {"y as qtyv", 1000, false, true, 0},
-        {"coef as qtyv", 100, false, false, 'c'}, {"y and coef as qtyv", 100, false, true, 'c'},
-        {"resid as qtyv", 10, false, false, 'r'}, {"fitted as qtyv", 1, false, false, 'f'},
+        {"y as qyv", 10000, true, false, 0},
+        {"y as qtyv", 1000, false, true, 0},
+        {"coef as qtyv", 100, false, false, 'c'},
+        {"y and coef as qtyv", 100, false, true, 'c'},
+        {"resid as qtyv", 10, false, false, 'r'},
+        {"fitted as qtyv", 1, false, false, 'f'},
         {"coef as qtyv with all", 111, false, false, 'c'},
         {"resid as qtyv with all", 111, false, false, 'r'},
         {"fitted as qtyv with all", 111, false, false, 'f'},
@@ -267,6 +258,26 @@ TEST(Dqrsl, ZeroDiagonalStopsTheBackSubstitution)
         EXPECT_SAME_BITS(o.resid, (std::vector<double>{0, 0, 0, 4}));
         EXPECT_SAME_BITS(o.fitted, (std::vector<double>{1, 2, 3, 0}));
     }
+}
+
+// The same with real reflections: R(2,2) of a factored matrix set to 0. The
+// residual and fitted vectors do not depend on the coefficients and are those
+// of the call without them, to the bit.
+TEST(Dqrsl, ZeroDiagonalLeavesResidualAndFitComplete)
+{
+    Compact c = factor(linalg_test::random_matrix(6, 3, 75));
+    c.qr(2, 2) = 0.0;
+    const auto y = tarn_test::high_entropy(6, 76);
+    const Outputs with = apply(c, 3, y, 111);
+    const Outputs without = apply(c, 3, y, 11);
+    EXPECT_EQ(with.info, 2);
+    EXPECT_SAME_BITS(with.resid, without.resid);
+    EXPECT_SAME_BITS(with.fitted, without.fitted);
+    EXPECT_SAME_BITS(with.coef[2], with.qty[2] / c.qr(3, 3));
+    double norm = 0.0;
+    for (std::size_t i = 3; i < 6; ++i) norm += with.qty[i] * with.qty[i];
+    EXPECT_GT(norm, 0.0); // the residual is a real rotation of Q'y(4..6)
+    EXPECT_NE(with.resid[0], 0.0);
 }
 
 // One row: no reflection, R = a(1,1). info is 0 on success here too, whatever

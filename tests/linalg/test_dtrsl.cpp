@@ -70,9 +70,12 @@ TEST(Dtrsl, FourJobsSolveTheirSystems)
         bool upper, transposed;
     };
     const JobCase jobs[] = {
-        {"lower", 0, false, false},         {"upper", 1, true, false},
-        {"lower transposed", 10, false, true}, {"upper transposed", 11, true, true},
-        {"hundreds ignored", 111, true, true}, {"any upper digit", 7, true, false},
+        {"lower", 0, false, false},
+        {"upper", 1, true, false},
+        {"lower transposed", 10, false, true},
+        {"upper transposed", 11, true, true},
+        {"hundreds ignored", 101, true, false},
+        {"any upper digit", 7, true, false},
     };
     for (int n : {1, 2, 7}) {
         for (const auto& j : jobs) {
@@ -174,7 +177,7 @@ double true_rcond(const Matrix& t, bool upper)
     return 1.0 / (one_norm(m) * one_norm(inv));
 }
 
-TEST(Dtrco, StatedValues)
+TEST(Dtrco, ValuesWorkedByHand)
 {
     for (int n : {1, 3, 4}) {
         SCOPED_TRACE("identity of order " + std::to_string(n));
@@ -202,6 +205,17 @@ TEST(Dtrco, StatedValues)
     lo(1, 2) = up(2, 1) = std::nan("");
     EXPECT_NEAR(estimate(up, 1).rcest, 2.0 / 15.0, 4 * linalg_test::eps);
     EXPECT_NEAR(estimate(lo, 0).rcest, 2.0 / 15.0, 4 * linalg_test::eps);
+
+    // The triangle of ones of order 3, where the look-ahead decides: at k = 2
+    // e(2) = -1/2 after rescaling by 1/2 gives the sums 1.5 against 0.5 and is
+    // kept, y = (0.5, -1, 1)/2.5; then z = (0.6, -0.8, 0.4)/1.8 and
+    // rcest = (1/1.8)/3 = 1/5.4, against the true 1/6.
+    Matrix ones_up(3, 3, std::nan("")), ones_lo(3, 3, std::nan(""));
+    for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) (i <= j ? ones_up : ones_lo)(i, j) = 1.0;
+    for (int i = 1; i <= 3; ++i) ones_lo(i, i) = 1.0;
+    EXPECT_NEAR(estimate(ones_up, 1).rcest, 1.0 / 5.4, 4 * linalg_test::eps);
+    EXPECT_NEAR(estimate(ones_lo, 0).rcest, 1.0 / 5.4, 4 * linalg_test::eps);
 
     // A zero diagonal element rescales the whole solution by 0.
     Matrix z = triangle(4, true, 99, 1.0);
