@@ -547,4 +547,151 @@ TEST(Dgcv1, RefusalsWriteNothing)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Problems reduced by ddcom_ from a design X and a penalty Sigma of rank w:
+// dgcv_ returns the direct solution at its n lambda, in the caller's
+// parameter order, and the smallest GCV value over a fine grid.
+struct Raw {
+    const char* name;
+    int n, npar, nnull, rank; // Sigma = B B', B npar x rank
+    int want_nnull;           // after ddcom_
+    int32_t want_ddcom;       // 0, or -3 when nnull is raised
+};
+
+struct Reduced {
+    canon::Matrix x, sigma, xd, sig;
+    std::vector<double> y, sv, dec;
+    std::vector<int32_t> ipvt;
+    int32_t n, npar, nnull, nsv = 0, ldec, info = -99;
+};
+
+Reduced reduce(const Raw& c, std::uint64_t seed)
+{
+    Reduced r;
+    r.n = c.n;
+    r.npar = c.npar;
+    r.nnull = c.nnull;
+    r.x = canon::random_matrix(c.n, c.npar, seed);
+    const canon::Matrix b = canon::random_matrix(c.npar, c.rank, seed + 1);
+    r.sigma = linalg_test::product(b, linalg_test::transpose(b));
+    const int ld = std::max(c.n, c.npar) + 1;
+    r.xd = canon::Matrix(c.n, c.npar, 0.0, ld);
+    for (int j = 1; j <= c.npar; ++j)
+        for (int i = 1; i <= c.n; ++i) r.xd(i, j) = r.x(i, j);
+    r.sig = canon::Matrix(c.npar, c.npar, 0.0, c.npar + 2);
+    for (int j = 1; j <= c.npar; ++j)
+        for (int i = 1; i <= c.npar; ++i) r.sig(i, j) = r.sigma(i, j);
+    const int w = c.npar - c.nnull;
+    r.ldec = 2 * c.npar - c.nnull + w * w;
+    r.dec.assign(std::size_t(r.ldec), 0.0);
+    r.sv.assign(std::size_t(w), 0.0);
+    r.ipvt.assign(std::size_t(c.npar), 0);
+    const int32_t ldx = ld, ldsig = r.sig.ld, lwork = c.n + w * (c.n - c.nnull + 1), liwork = w,
+                  trunc = 0;
+    std::vector<double> work(std::size_t(lwork), 0.0);
+    std::vector<int32_t> iwork(std::size_t(liwork), 0);
+    const double trtol = 0.0;
+    double ssqtr = 0.0;
+    ddcom_(r.xd.data(), &ldx, r.sig.data(), &ldsig, &r.n, &r.npar, &r.nnull, &trtol, &r.nsv,
+           r.sv.data(), r.ipvt.data(), r.dec.data(), &r.ldec, &ssqtr, work.data(), &lwork,
+           iwork.data(), &liwork, &trunc, &r.info);
+    // A smooth response: the direct fit of a random one at n lambda = 10^0.5,
+    // plus noise.
+    const auto fit =
+        canon::direct_fit(r.x, r.sigma, tarn_test::high_entropy(std::size_t(c.n), seed + 2, 3.0),
+                          std::pow(10.0L, 0.5L), false);
+    const auto noise = tarn_test::high_entropy(std::size_t(c.n), seed + 3, 0.25);
+    r.y = fit.fitted;
+    for (std::size_t i = 0; i < r.y.size(); ++i) r.y[i] += noise[i];
+    return r;
+}
+
+struct ReducedOut {
+    std::vector<double> y, hatd, lgrange, fitsum, coef, crittab, srchsum;
+    int32_t info = -99;
+    tarn_gcvcom block{};
+};
+
+ReducedOut run_reduced(Reduced r, int32_t imeth)
+{
+    ReducedOut o;
+    const int32_t nfree = r.npar - r.nnull, ngrid = 25, ldcrit = 25, lwork = nfree + r.n, job = 1,
+                  ldxd = r.xd.ld, ldsig = r.sig.ld;
+    o.y = r.y;
+    o.hatd.assign(std::size_t(r.n), sentinel);
+    o.lgrange.assign(2, sentinel);
+    o.fitsum.assign(5, sentinel);
+    o.coef.assign(std::size_t(r.npar), sentinel);
+    o.crittab.assign(std::size_t(ldcrit) * 3, sentinel);
+    o.srchsum.assign(9, sentinel);
+    std::vector<double> work(std::size_t(lwork), sentinel);
+    if (imeth == plain) {
+        dgcv_(r.xd.data(), &ldxd, o.y.data(), r.sig.data(), &ldsig, &r.n, &r.npar, &r.nnull,
+              r.ipvt.data(), r.dec.data(), &r.ldec, o.hatd.data(), o.lgrange.data(), &ngrid,
+              o.fitsum.data(), o.coef.data(), o.crittab.data(), &ldcrit, o.srchsum.data(),
+              work.data(), &lwork, &job, &o.info);
+    } else {
+        dgcvnew_(r.xd.data(), &ldxd, o.y.data(), r.sig.data(), &ldsig, &r.n, &r.npar, &r.nnull,
+                 r.ipvt.data(), r.dec.data(), &r.ldec, o.hatd.data(), o.lgrange.data(), &ngrid,
+                 o.fitsum.data(), o.coef.data(), o.crittab.data(), &ldcrit, o.srchsum.data(),
+                 work.data(), &lwork, &job, &o.info, &imeth);
+    }
+    o.block = gcvcom_;
+    return o;
+}
+
+TEST(DgcvReduced, MatchesTheDirectSolution)
+{
+    const Raw raws[] = {
+        {"penalty of rank npar - nnull", 24, 9, 3, 6, 3, 0},
+        {"positive definite penalty", 16, 6, 0, 6, 0, 0},
+        {"fewer observations than penalised terms", 9, 10, 2, 8, 2, 0},
+        {"null space larger than declared", 20, 8, 2, 5, 3, -3},
+    };
+    for (const auto& c : raws) {
+        SCOPED_TRACE(c.name);
+        const Reduced r = reduce(c, 301);
+        ASSERT_EQ(r.info, c.want_ddcom);
+        ASSERT_EQ(r.nnull, c.want_nnull);
+        const ReducedOut o = run_reduced(r, plain);
+        ASSERT_EQ(o.info, 0);
+
+        const double nlam = std::pow(10.0, o.srchsum[0]);
+        const canon::PenalisedFit f = canon::direct_fit(r.x, r.sigma, r.y, nlam);
+        EXPECT_SAME_BITS(o.fitsum[0], nlam / double(c.n));
+        EXPECT_LT(canon::rel_diff(o.y, f.fitted), dense_tol);
+        EXPECT_LT(canon::rel_diff(o.coef, f.beta), dense_tol);
+        EXPECT_LT(canon::rel_diff(o.hatd, f.hatd), dense_tol);
+        EXPECT_NEAR(o.fitsum[1], f.pval, dense_tol * f.pval);
+        EXPECT_NEAR(o.fitsum[2], f.rss, dense_tol * f.rss);
+        EXPECT_NEAR(o.fitsum[3], f.trace, dense_tol * c.n);
+
+        // GCV at the returned t against a fine grid of the interval.
+        auto gcv = [&](long double t) {
+            const canon::PenalisedFit g = canon::direct_fit(r.x, r.sigma, r.y, std::pow(10.0L, t));
+            return double(c.n) * g.rss / (g.trace * g.trace);
+        };
+        const double at = gcv(o.srchsum[0]);
+        double best = at;
+        const int points = 400;
+        for (int k = 0; k <= points; ++k) {
+            best = std::min(
+                best, gcv(o.lgrange[0] + (o.lgrange[1] - o.lgrange[0]) * k / (long double)points));
+        }
+        EXPECT_LE(at, best * (1.0 + 1e-9));
+
+        // dgcvnew_ with imeth = 1 is dgcv_, bit for bit.
+        const ReducedOut o1 = run_reduced(r, 1);
+        EXPECT_EQ(o1.info, o.info);
+        for (const auto& pair :
+             {std::make_pair(&o.y, &o1.y), std::make_pair(&o.hatd, &o1.hatd),
+              std::make_pair(&o.lgrange, &o1.lgrange), std::make_pair(&o.fitsum, &o1.fitsum),
+              std::make_pair(&o.coef, &o1.coef), std::make_pair(&o.crittab, &o1.crittab),
+              std::make_pair(&o.srchsum, &o1.srchsum)}) {
+            EXPECT_SAME_BITS(*pair.first, *pair.second);
+        }
+        EXPECT_EQ(image(&o.block, 1), image(&o1.block, 1));
+    }
+}
+
 } // namespace
