@@ -112,8 +112,9 @@ void seminorm(Mat<double> xd, Vec<double> y, Mat<double> sig, fint n, fint npar,
     }
     fitsum(1) = nlam / double(n);
 
-    if (jd.mse)
+    if (jd.mse) {
         dpmse(tq, n, n, nnull, tqraux, sv, nsv, u, y, zr, ngrid, hatd, crittab, srchsum, work);
+    }
     fint cinfo = 0;
     dcfcr(tq, nnull, sig, npar, nfree, sqraux, ipvt, xd, sv, nsv, v, nlam, y, zr, coef, fitsum(2),
           work, cinfo);
