@@ -5,8 +5,9 @@
 // driver must give follows from the documented order of its checks; a
 // refusal writes only the block's input fields, an accepted call writes the
 // table rows 1..ngrid and nothing beyond them, srchsum(1..6) and no further
-// slot (the array has six elements), and ends after its fixed number of
-// criterion evaluations.
+// slot (the array has six elements), reports the criterion's own values at
+// the points it reports and the warning of where its t lies, and ends after
+// its fixed number of criterion evaluations.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -117,5 +118,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The summary belongs to the last evaluation, which is at the chosen t.
     FUZZ_CHECK(same(rsstr[0], gcvcom_.rsscur) && same(rsstr[1], gcvcom_.trcur));
     FUZZ_CHECK(same(nlam[0], std::pow(10.0, srchsum[0])));
+
+    // The warning follows from where the chosen t lies in the interval.
+    const double t = srchsum[0], lo = lgrange[0], hi = lgrange[1];
+    if (lo == hi) {
+        FUZZ_CHECK(same(t, lo));
+    } else {
+        const int32_t at = t >= hi ? -2 : (t <= lo || std::isnan(t)) ? -1 : 0;
+        FUZZ_CHECK(info[0] == at);
+    }
+    // The reported values are the criterion's at the reported points: the
+    // value at t (re-evaluated here, leaving the block as the search left
+    // it) and every table row.
+    const double sums[2] = {gcvcom_.rsscur, gcvcom_.trcur};
+    const auto crit = plain ? dvl_ : imeth == 0 ? dvl21_ : imeth == 1 ? dvl1_ : dvl31_;
+    FUZZ_CHECK(same(crit(&t, sv.data(), zr.data(), &nsv), srchsum[3]));
+    FUZZ_CHECK(same(gcvcom_.rsscur, sums[0]) && same(gcvcom_.trcur, sums[1]));
+    for (std::size_t i = 0; i < rows; ++i) {
+        FUZZ_CHECK(same(crit(&crittab[i], sv.data(), zr.data(), &nsv), crittab[ld + i]));
+    }
     return 0;
 }

@@ -4,8 +4,9 @@
 // element at all, so reading or writing any of them is an out-of-bounds
 // access: such a call may write info and nothing else. An accepted call
 // fills rows 1..n of every design column and rows 1..ncol of every penalty
-// column, a diagonal penalty with a zero first entry, and leaves the rows
-// below them in the leading dimensions untouched.
+// column, a diagonal penalty with a zero first entry and equal weights on
+// the cosine and sine columns of each frequency, and leaves the rows below
+// them in the leading dimensions untouched.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -88,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (i != j || i == 0) FUZZ_CHECK(p == 0.0);
         }
         FUZZ_CHECK(pen.unchanged(j * lp + nc, lp - nc));
+    }
+    // The cosine and the sine column of a frequency carry the same weight.
+    const std::size_t m = ncol == nfour ? std::size_t(nfour / 2 - 1) : (nc - 1) / 2;
+    const std::size_t last = ncol == nfour ? m + 1 : m; // 0-based column before the sines
+    for (std::size_t k = 1; k <= m; ++k) {
+        const double wc = pen[k * lp + k], ws = pen[(last + k) * lp + last + k];
+        FUZZ_CHECK(std::memcmp(&wc, &ws, sizeof wc) == 0);
     }
     return 0;
 }
