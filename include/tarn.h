@@ -822,6 +822,118 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
             const int32_t* ncov2, const double* coef, const int32_t* ncoef, double* ypred,
             double* work, const int32_t* lwork, int32_t* iwork, int32_t* info) TARN_NOEXCEPT;
 
+/* Fits a thin plate smoothing spline of order m in dim variables with ncov
+ * parametric covariates, choosing the smoothing parameter by generalized
+ * cross-validation (dgcv1_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_j c_j E(|x - u_j|),
+ * phi the npoly = mkpoly_(m, dim) monomials of dmaket_, E the kernel of
+ * dmakek_, u_j the nu distinct design points; f minimises sum_i (y_i -
+ * f(x_i))^2 + n*lambda*c'Kc subject to T'c = 0 (T = [monomials, covariates]
+ * at the u_j, K the kernel among them), n = nobs. nnull = npoly + ncov. With
+ * the replicate search (dreps_) the observations are sorted, the replicated
+ * points collapsed to their groups with weights w_p = sqrt(group size) and
+ * responses sum/w_p (dsuy_), the pure error ssrep carried into the
+ * criterion, and the results mapped back to every observation in the
+ * caller's order. The problem is set up by dsetup_ at the nu points and the
+ * penalised block of F'KF decomposed by dsgdc1_.
+ *   des    (in-out) lddes by dim, one design point per observation. With the
+ *                 replicate search it is sorted and compacted in place:
+ *                 rows 1..nu hold the distinct points u_j in sorted order.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in-out) lds by ncov covariates; sorted and compacted like des
+ *                 with the replicate search. Not referenced when ncov = 0.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  covariate columns, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values, in the
+ *                 caller's order (every member of a group gets the fit of
+ *                 its point).
+ *   ngrid  (in)  grid points of the search, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: the true values on entry when the thousands digit
+ *                 of job is set; the hat diagonal on return, in the caller's
+ *                 order, when the tens digit is set (a member of group p
+ *                 gets the weighted problem's value at p divided by w_p^2).
+ *                 With the replicate search the true values are sorted and
+ *                 compacted like y, so that the diagnostics compare the fit
+ *                 with them on the same scale: srchsum(7) is then the mean of
+ *                 (fit - true)^2 over all nobs observations when the true
+ *                 values agree within each group. With the diagnostics and
+ *                 without the hat diagonal hatd is destroyed on return (its
+ *                 rotated, compacted form). Untouched when neither digit is
+ *                 set.
+ *   lgrange (in-out) 2: search interval of t = log10(n*lambda), read when the
+ *                 hundreds digit of job is set (equal ends fix lambda),
+ *                 otherwise computed and written back.
+ *   fitsum (out) 5: slots 1 to 4 as dgcv1_ (lambda, penalty value, RSS and
+ *                 trace of I - A over the nobs observations); slot 5 the pure
+ *                 error sum of squares ssrep (0 without the replicate search).
+ *   iout   (out) 4: iout(1) = nu - nnull, the number of singular values (on
+ *                 info 103 the code of the singular value decomposition);
+ *                 iout(2) = nnull + nu, the number of coefficients; iout(3) =
+ *                 nnull; iout(4) = nu. Counts beyond the 32-bit range are
+ *                 stored as INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly, the column order of dmaket_), theta
+ *                 (ncov), then c (nu, one per distinct point in the order of
+ *                 the compacted des), for the unweighted problem. dpred_
+ *                 with ncov1 = ncov and ncov2 = 0 evaluates the spline.
+ *   sv     (out) nu - nnull: the singular values d of the penalised block,
+ *                 largest first (its eigenvalues are their squares).
+ *   crittab (out) ldcrit by 3: the criterion table of dgcv1_.
+ *   ldcrit (in)  leading dimension of crittab.
+ *   srchsum (out) 9: the search summary of dgcv1_.
+ *   work   (work) lwork doubles, leading dimension nu throughout: the weights
+ *                 (nu), T and its QR form (nu*nnull), K and then F'KF with
+ *                 the eigenvectors G in its trailing block (nu*nu), the QR
+ *                 auxiliary vector (nnull), then scratch.
+ *   lwork  (in)  >= nu*(nnull + nu + 2) + nobs + e, with e = max(0, 2*nnull -
+ *                 nu) when nu > nnull (the criterion driver's scratch of nobs
+ *                 + nnull) and e = max(0, nnull - nobs) when nu <= nnull.
+ *                 nu = nobs is always enough. With the replicate search also
+ *                 lwork >= nobs before it runs.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the pivot of dsgdc1_ (nu - nnull).
+ *   liwork (in)  >= 2*nobs + max(nu - nnull, dim); with the replicate search
+ *                 also >= 2*nobs before it runs.
+ *   job    (in)  decimal digits: units != 0 search and collapse replicates;
+ *                 tens != 0 the hat diagonal; hundreds != 0 the caller's
+ *                 lgrange; thousands (and above) != 0 the diagnostics against
+ *                 the true values in hatd (crittab column 3, srchsum(7..9)).
+ *                 job/10 is the job of dgcv1_.
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov < 0, ngrid < 0, ngrid >
+ *           ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      3, 4 with the replicate search, lwork < nobs or liwork < 2*nobs,
+ *           before it runs: only info and iout(3) written.
+ *      2    two observations share a design point but differ in a covariate
+ *           (replicate search): des and s are sorted (not compacted),
+ *           work(1..nobs) and iwork(1..2*nobs) written.
+ *      3, 4 lwork or liwork below the lengths above: iout(2), iout(4) written
+ *           as well, and with the replicate search des and s sorted and
+ *           compacted, work(1..nobs) and iwork(1..2*nobs) written.
+ *      11   the monomial guard of dmaket_.
+ *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
+ *           lengths pass); the penalised block not numerically positive
+ *           definite (for example two observations at one point without the
+ *           replicate search); its decomposition failed.
+ *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
+ *           distinct points than null-space terms; nothing is read or
+ *           written outside the layout on the way), 204 an inverted caller's
+ *           lgrange, 211 to 221 as dgcv_ describes.
+ *      0, -1, -2  success, with the search's warning.
+ *   On codes from 11 on the outputs are partly written: des and s are
+ *   compacted, and from the decomposition on y (and hatd) may be sorted and
+ *   compacted, fitsum(5) and iout(1) written. The sizes are compared in
+ *   64-bit arithmetic. gcvcom_ is left as the search leaves it. */
+void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+            const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov, double* y,
+            const int32_t* ngrid, double* hatd, double* lgrange, double* fitsum, int32_t* iout,
+            double* coef, double* sv, double* crittab, const int32_t* ldcrit, double* srchsum,
+            double* work, const int32_t* lwork, int32_t* iwork, const int32_t* liwork,
+            const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
 /* Reduction of a semi-norm smoothing problem. The problem has nobs
  * observations y, a design X (nobs x npar) and a symmetric positive
  * semidefinite penalty Sigma (npar x npar, read from its upper triangle)
