@@ -1050,6 +1050,101 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
             const int32_t* lwork, int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
             int32_t* info) TARN_NOEXCEPT;
 
+/* Semi-norm smoothing drivers: the fit of a semi-norm problem in one call.
+ * The problem (design X, penalty Sigma, w = npar - nnull, as for ddcom_) is
+ * reduced to canonical form by ddcom_, and the smoothing parameter is chosen
+ * by a criterion driver (see Smoothing-parameter selection): dsnsm_ by
+ * dgcv_ (generalized cross-validation), dsnsm1_ by dgcvnew_ (the criterion
+ * imeth). The fit minimises ||y - X*beta||^2 + nobs*lambda*beta'*Sigma*beta
+ * for the lambda chosen. All sizes are formed in 64-bit arithmetic.
+ *   x       in-out (ldx, npar): X; on return the canonical form of ddcom_
+ *           (the decomposed design of the criterion drivers).
+ *   ldx     in: leading dimension of x, >= nobs and >= npar (else 101).
+ *   y       in-out (nobs): the response; on return the fitted values.
+ *   sig     in-out (ldsig, npar): Sigma in its upper triangle; on return its
+ *           factorisation (ddcom_).
+ *   ldsig   in: leading dimension of sig, >= npar.
+ *   nobs    in: number of observations, > 0.
+ *   npar    in: number of coefficients, > 0.
+ *   nnull   in-out: null-space dimension, 0 <= nnull < npar and nnull <=
+ *           nobs (else 101); raised by the reduction when Sigma has lower
+ *           rank than npar - nnull (info -3).
+ *   hatd    in-out (nobs): the true function values on entry when the
+ *           hundreds digit of job is set; the hat diagonal on return when
+ *           the units digit is set; otherwise not touched.
+ *   trtol   in: truncation tolerance factor, >= 0; the truncated
+ *           decomposition uses trtol*2^-52 (checked also without it).
+ *   lgrange in-out (2): search interval of t = log10(nobs*lambda); given by
+ *           the caller when the tens digit of job is set, otherwise computed
+ *           and written back.
+ *   ngrid   in: grid points of the search, 0 <= ngrid <= ldcrit.
+ *   fitsum  out (5): lambda, the penalty value, the residual sum of squares,
+ *           the trace of I - A, and fitsum(5) = 1 / (s/nobs/lambda + 1)
+ *           formed in that order, s the tail sum of squares the truncation
+ *           dropped (s = 0 and fitsum(5) = 1 without truncation). After a
+ *           failure (info > 100) fitsum(5) holds what the reduction left in
+ *           it (s once the decomposition has succeeded) and slots 1 to 4
+ *           what the criterion driver left.
+ *   iout    out (3): iout(1) = nsv, the number of singular values kept;
+ *           iout(2) = npar; iout(3) = nnull after the reduction. iout(1)
+ *           and iout(3) are written once the reduction has run, whatever
+ *           its outcome; iout(1) is then 0 when the reduction stopped
+ *           before decomposing (101 to 133, 138) and the failed
+ *           decomposition's code on 134 to 137.
+ *   coef    out (npar): the coefficients beta, in the caller's order.
+ *   sv      out (npar - nnull): the singular values of the penalised block,
+ *           largest first (ddcom_).
+ *   crittab out (ldcrit, 3): the criterion table of the search.
+ *   ldcrit  in: leading dimension of crittab.
+ *   srchsum out (9): the search summary.
+ *   iwork   out (liwork): iwork(1..npar) the penalty pivot ipvt, then the
+ *           reduction's scratch.
+ *   liwork  in: length of iwork, >= npar + w = 2*npar - nnull.
+ *   work    out (lwork): work(1..ldec), ldec = 2*npar - nnull + w*w, the
+ *           canonical store dec of ddcom_; the rest is scratch.
+ *   lwork   in: length of work, >= ldec + nobs + w*(nobs - nnull + 1).
+ *   job     in: job/1000 (integer division) 0 the full singular value
+ *           decomposition, otherwise the truncated one; job - 1000*(job/1000)
+ *           the job of the criterion driver (hundreds digit diagnostics
+ *           against the true values in hatd, tens digit the caller's
+ *           lgrange, units digit the hat diagonal).
+ *   info    out, checked in this order, codes 1 to 4 writing nothing but
+ *           info and iout(2):
+ *      1    nobs <= 0, npar <= 0, nnull < 0 or nnull >= npar
+ *      2    lwork too short
+ *      3    liwork too short
+ *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
+ *   then
+ *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
+ *               nnull > nobs), 111 (Sigma has rank above npar - nnull), 121,
+ *               131 to 138; the arrays hold what the reduction left
+ *      200 + c  the criterion driver failed with code c: 201 when the
+ *               reduction raised nnull to npar (Sigma numerically zero,
+ *               nothing penalised), 205 an inverted caller's interval, 211,
+ *               212, 221, 222 (dsnsm1_ also 206: imeth outside 0..2); the
+ *               arrays hold what the criterion driver left
+ *      -3   success, nnull was raised; a warning of the criterion driver is
+ *           then not reported
+ *      -1, -2  success with the criterion driver's warning (t at an end of
+ *           the interval)
+ *   imeth   in: dsnsm1_ only: 0 generalized maximum likelihood, 1
+ *           generalized cross-validation (dsnsm_'s results), 2 unbiased risk.
+ * gcvcom_ is left as the search leaves it; not safe to run concurrently with
+ * another user of gcvcom_. */
+void dsnsm_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+            const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+            const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+            int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+            double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+            const int32_t* lwork, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+void dsnsm1_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+             const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+             const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+             int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+             double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+             const int32_t* lwork, const int32_t* job, int32_t* info,
+             const int32_t* imeth) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  *
