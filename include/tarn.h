@@ -1023,6 +1023,95 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
             double* work, const int32_t* lwork, int32_t* iwork, const int32_t* liwork,
             const int32_t* job, int32_t* info) TARN_NOEXCEPT;
 
+/* Fits a partial thin plate smoothing spline of order m in dim variables
+ * with two groups of parametric covariates, choosing the smoothing
+ * parameter by generalized cross-validation (dsnsm_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_l gamma_l s'_l
+ *          + sum_j c_j E(|x - u_j|),
+ * phi the npoly monomials of dmaket_, s the ncov1 covariates of the first
+ * group, s' the ncov2 of the second, E the kernel of dmakek_ and u_j the nu
+ * distinct design points. nt = npoly + ncov1, nnull = nt + ncov2, npar =
+ * ncov2 + nu, w = nu - nt. Every observation stays a row of the design: f
+ * minimises sum_i (y_i - f(x_i))^2 + n*lambda*c'K_u c subject to T_u'c = 0
+ * (T = [monomials, s], K_u the kernel among the u_j), n = nobs. Two
+ * observations are replicates when their design points and first-group
+ * covariates agree (dreps_); the second group is not compared. The
+ * distinct points are the first appearances in the caller's order. With
+ * T_u = Q_u R_u (QR) and Q2 the last w columns of Q_u, dctsx_ assembles X =
+ * [T_obs, S', K_obs Q2] and Sigma = diag(0, Q2'K_u Q2), dsnsm_ solves that
+ * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
+ *   des    (in-out) lddes by dim, one design point per observation; on
+ *                 return rows 1..nu hold the distinct points u_j in order of
+ *                 first appearance (also on info 6 and 1000 + c, c > 1). On
+ *                 info 1 to 5 and 1001 it is as on entry.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in)  lds by ncov1 + ncov2 covariates, first group then second;
+ *                 sorted while the replicates are searched and put back, so
+ *                 it is as on entry on return (writable).
+ *   lds    (in)  leading dimension of s.
+ *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values.
+ *   ngrid  (in)  grid points, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: as dsnsm_ (true values in, hat diagonal out).
+ *   lgrange (in-out) 2: as dsnsm_.
+ *   fitsum (out) 5: as dsnsm_ leaves it (slot 5 from the truncation).
+ *   iout   (out) 4: iout(1) = the number of singular values used; iout(2)
+ *                 = nnull + nu; iout(3) = nnull (as the reduction left it);
+ *                 iout(4) = nu. Counts beyond the 32-bit range are stored as
+ *                 INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly), theta (ncov1), gamma (ncov2), then c
+ *                 (nu, one per distinct point, in the order of des). dpred_
+ *                 with the same ncov1 and ncov2 evaluates the spline.
+ *   sv     (out) w: the singular values of dsnsm_.
+ *   crittab (out) ldcrit by 3; ldcrit (in); srchsum (out) 9: as dsnsm_.
+ *   work   (work) lwork doubles: T_obs (nobs*nt), T_u and its QR form
+ *                 (nu*nt), K_obs and then X (L*npar, L = max(npar, nobs)),
+ *                 Sigma (npar*npar), the QR auxiliary vector (nt), then the
+ *                 scratch of dctsx_ (nu), of dsnsm_ and of the
+ *                 back-transformation (nu).
+ *   lwork  (in)  >= U + max(V, nu), U = L*npar + npar*npar + nt*(nobs + nu)
+ *                 + nt and V = npar + nobs + w*(npar + nobs - 2*nnull + 2),
+ *                 the work dsnsm_ checks.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the integers of dsnsm_.
+ *   liwork (in)  >= 2*nobs + max(npar + w, dim) (npar + w the integers
+ *                 dsnsm_ checks); >= 2*nobs before the replicate search.
+ *   job    (in)  passed to dsnsm_: job/1000 != 0 the truncated
+ *                 decomposition, job mod 1000 the criterion digits
+ *                 (hundreds diagnostics, tens the caller's lgrange, units
+ *                 the hat diagonal).
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov1 < 0, ncov2 < 0, ngrid < 0,
+ *           ngrid > ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      4    liwork < 2*nobs, before the replicate search: the same.
+ *      2    two observations share a design point but differ in a covariate
+ *           of the first group: iout(2), iout(4) and iwork(1..2*nobs)
+ *           written; des and s as on entry.
+ *      1001 nu <= nt: no penalised coefficient (the code dsnsm_ gives
+ *           nnull >= npar), refused before the design is assembled; written
+ *           as for 2.
+ *      3, 4 lwork or liwork below the lengths above: written as for 2.
+ *      5    the monomial guard of dmaket_.
+ *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
+ *           raised the null space, iout(3) > nnull): the search results
+ *           are written, coef(nnull+1..) holds z, not transformed.
+ *      1000 + c  dsnsm_ failed with code c (for example 1101 when nnull >
+ *           nobs, 1205 an inverted caller's lgrange).
+ *      0, -1, -2  success, with the search's warning.
+ *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
+ *   search leaves it. */
+void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+             const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov1,
+             const int32_t* ncov2, double* y, const int32_t* ngrid, double* hatd, double* lgrange,
+             double* fitsum, int32_t* iout, double* coef, double* sv, double* crittab,
+             const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+             int32_t* iwork, const int32_t* liwork, const int32_t* job,
+             int32_t* info) TARN_NOEXCEPT;
+
 /* Reduction of a semi-norm smoothing problem. The problem has nobs
  * observations y, a design X (nobs x npar) and a symmetric positive
  * semidefinite penalty Sigma (npar x npar, read from its upper triangle)

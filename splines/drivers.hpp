@@ -11,6 +11,9 @@
 
 #include "kernels/frame.hpp"
 
+#include <cstdint>
+#include <limits>
+
 namespace tarn {
 
 // ---- Semi-norm smoothing drivers ----
@@ -49,6 +52,47 @@ void dsnsm1(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar,
             Vec<fint> iout, Vec<double> coef, Vec<double> sv, Mat<double> crittab,
             Vec<double> srchsum, Vec<fint> iwork, fint liwork, Vec<double> work, fint lwork,
             fint job, fint& info, fint imeth);
+
+// ---- Thin plate drivers ----
+//
+// Work sizes of the thin plate drivers: sums and products of nonnegative
+// counts in 64 bits, saturating at INT64_MAX, so that a size no 32-bit length
+// can cover compares as too large instead of wrapping.
+inline std::int64_t size_add(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<std::int64_t>::max() : r;
+}
+inline std::int64_t size_mul(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<std::int64_t>::max() : r;
+}
+// A count as the interface's integer, INT32_MAX when it does not fit.
+inline fint clamp_count(std::int64_t n)
+{
+    return n > std::numeric_limits<fint>::max() ? std::numeric_limits<fint>::max() : fint(n);
+}
+
+// Thin plate smoothing spline of order m in dim variables with ncov
+// covariates, lambda by generalized cross-validation; see dtpss_ in tarn.h
+// for the arguments, the work layout, the job digits and the codes.
+// crittab's leading dimension is its ld(), the other leading dimensions
+// those of the views.
+void dtpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint ncov, Vec<double> y,
+           fint ngrid, Vec<double> hatd, Vec<double> lgrange, Vec<double> fitsum, Vec<fint> iout,
+           Vec<double> coef, Vec<double> sv, Mat<double> crittab, Vec<double> srchsum,
+           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint job, fint& info);
+
+// Partial thin plate smoothing spline: order m in dim variables, ncov1
+// covariates in the polynomial part and ncov2 plain ones, every observation
+// a row of the design, lambda by generalized cross-validation through dsnsm;
+// see dptpss_ in tarn.h for the arguments, the layouts and the codes.
+void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint ncov1, fint ncov2,
+            Vec<double> y, fint ngrid, Vec<double> hatd, Vec<double> lgrange, Vec<double> fitsum,
+            Vec<fint> iout, Vec<double> coef, Vec<double> sv, Mat<double> crittab,
+            Vec<double> srchsum, Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork,
+            fint job, fint& info);
 
 } // namespace tarn
 

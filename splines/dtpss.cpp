@@ -27,6 +27,8 @@
 // later stages check and use, so a length that passes is never refused
 // further on. Sizes are formed in 64 bits, saturating, so none wraps.
 
+#include "splines/drivers.hpp"
+
 #include "criteria/criteria.hpp"
 #include "kernels/kernels.hpp"
 #include "splines/splines.hpp"
@@ -34,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace tarn {
 namespace {
@@ -47,26 +48,6 @@ constexpr fint decomposition_offset = 100; // the decomposition of the penalised
 constexpr fint criterion_offset = 200;     // the criterion driver
 
 constexpr fint scatter = 1; // dprmut job: back to the caller's order
-
-constexpr std::int64_t size_max = std::numeric_limits<std::int64_t>::max();
-
-// Sums and products of nonnegative counts, saturating at size_max.
-std::int64_t size_add(std::int64_t a, std::int64_t b)
-{
-    std::int64_t r = 0;
-    return __builtin_add_overflow(a, b, &r) ? size_max : r;
-}
-std::int64_t size_mul(std::int64_t a, std::int64_t b)
-{
-    std::int64_t r = 0;
-    return __builtin_mul_overflow(a, b, &r) ? size_max : r;
-}
-
-// A count as the interface's integer, clamped at INT32_MAX.
-fint clamp_count(std::int64_t n)
-{
-    return fint(std::min<std::int64_t>(n, std::numeric_limits<fint>::max()));
-}
 
 // The work length for nu distinct points of nobs observations: nu (nnull +
 // nu + 2) + nobs, which holds the layout and the scratch of the set-up (nu)

@@ -121,21 +121,6 @@ std::vector<int> match_points(const Result& r, const Problem& p, const Oracle& o
     return idx;
 }
 
-// dpred_ at the distinct points the driver returns, with their covariates.
-Dvec predict_at_design(const Result& r, const Problem& p, int32_t m, int32_t nu)
-{
-    const int32_t dim = p.dim, ld = p.nobs, ncov = p.ncov, zero = 0;
-    const int32_t ncoef = null_dim(m, dim, ncov) + nu;
-    const int32_t lwork = (mkpoly_(&m, &dim) + nu) * nu;
-    Dvec ypred(static_cast<std::size_t>(nu)), work(static_cast<std::size_t>(lwork));
-    std::vector<int32_t> iwork(static_cast<std::size_t>(dim));
-    int32_t info = -1;
-    dpred_(r.des.data(), &ld, &nu, &dim, &m, r.des.data(), &ld, &nu, r.s.data(), &ld, &ncov, &zero,
-           r.coef.data(), &ncoef, ypred.data(), work.data(), &lwork, iwork.data(), &info);
-    EXPECT_EQ(info, 0);
-    return ypred;
-}
-
 // The driver's double-precision path and the long double dense solve agree
 // to within about a hundred ulps of the data on these small designs (the
 // worst, at t = -4.2, about 3e-14).
@@ -185,7 +170,8 @@ void check_fit(const FitCase& c, const Problem& p, const Result& r)
     EXPECT_LT(rel_diff(cdriver, cdense), coef_tol);
 
     // Prediction at the returned points reproduces the fit of their members.
-    const Dvec ypred = predict_at_design(r, p, c.m, nu);
+    const Dvec ypred = predict(c.m, p.dim, r.des.data(), nu, r.des.data(), nu, r.s.data(), p.ncov,
+                               0, r.coef.data(), p.nobs);
     Dvec at_points;
     for (int j = 0; j < nu; ++j) {
         const int first = o.first[std::size_t(idx[std::size_t(j)])];

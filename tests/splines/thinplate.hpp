@@ -208,6 +208,23 @@ inline DenseFit dense_fit(const Matrix& a, const Matrix& kobs, const Matrix& ku,
     return f;
 }
 
+// dpred_ at npred points xpred (covariates spred, both groups) of the spline
+// with nu distinct points xu and coefficients coef; all leading dimensions ld.
+inline Dvec predict(int32_t m, int32_t dim, const double* xpred, int32_t npred, const double* xu,
+                    int32_t nu, const double* spred, int32_t ncov1, int32_t ncov2,
+                    const double* coef, int32_t ld)
+{
+    const int32_t npoly = mkpoly_(&m, &dim);
+    const int32_t ncoef = npoly + ncov1 + ncov2 + nu, lwork = (npoly + nu) * npred;
+    Dvec ypred(static_cast<std::size_t>(npred)), work(static_cast<std::size_t>(lwork));
+    std::vector<int32_t> iwork(static_cast<std::size_t>(dim));
+    int32_t info = -1;
+    dpred_(xpred, &ld, &npred, &dim, &m, xu, &ld, &nu, spred, &ld, &ncov1, &ncov2, coef, &ncoef,
+           ypred.data(), work.data(), &lwork, iwork.data(), &info);
+    EXPECT_EQ(info, 0);
+    return ypred;
+}
+
 // Largest |a_i - b_i| relative to the largest |b_i| (at least 1).
 inline double rel_diff(const Dvec& a, const Dvec& b)
 {
