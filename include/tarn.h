@@ -1371,7 +1371,9 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *   fitsum  out (5): lambda, the penalty value, the residual sum of squares,
  *           the trace of I - A, and fitsum(5) = 1 / (s/nobs/lambda + 1)
  *           formed in that order, s the tail sum of squares the truncation
- *           dropped (s = 0 and fitsum(5) = 1 without truncation). After a
+ *           dropped; s = 0 (always without truncation) gives fitsum(5) = 1,
+ *           also when lambda has underflowed to 0 (a caller's interval below
+ *           about -323), where the formula would give 0/0. After a
  *           failure (info > 100) fitsum(5) holds what the reduction left in
  *           it (s once the decomposition has succeeded) and slots 1 to 4
  *           what the criterion driver left.

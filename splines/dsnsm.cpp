@@ -11,7 +11,9 @@
 // digit of job chooses the truncated decomposition, the rest goes to the
 // criterion driver. The last slot of the fit summary is
 //     fitsum(5) = 1 / (s / nobs / lambda + 1),
-// s the tail sum of squares the truncation dropped, in exactly that order.
+// s the tail sum of squares the truncation dropped, in exactly that order;
+// s = 0 gives 1 also where lambda has underflowed to 0 (a caller's interval
+// below about -323), where the formula would give 0/0.
 // Every size is formed in 64 bits before it is compared with a length.
 
 #include "splines/drivers.hpp"
@@ -104,8 +106,10 @@ void seminorm_fit(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint
         return;
     }
 
+    // Without a tail sum the share is 1 for every lambda; the formula would
+    // give 0/0 at a lambda that underflowed to 0.
     const double s = fitsum(5);
-    fitsum(5) = 1.0 / (s / double(nobs) / fitsum(1) + 1.0);
+    fitsum(5) = s == 0.0 ? 1.0 : 1.0 / (s / double(nobs) / fitsum(1) + 1.0);
     // A raised null space is reported before a warning of the search.
     info = rinfo == info_nnull_raised ? info_nnull_raised : cinfo;
 }

@@ -6,7 +6,7 @@
 // arrays; work and iwork of exactly the stated lengths are accepted and one
 // element less is refused before anything is written; the refusals write
 // nothing but iout(2); the stage codes; a raised null space hides a warning
-// of the search.
+// of the search; fitsum(5) where lambda has underflowed to 0.
 
 #include "../criteria/canonical.hpp"
 #include "reduction.hpp"
@@ -487,4 +487,31 @@ TEST(Dsnsm, RaisedNullSpaceHidesTheSearchWarning)
     }
 }
 
+// A caller's interval so low that n lambda underflows to 0: the
+// interpolating fit, and fitsum(5) = 1 rather than 0/0 when nothing was
+// truncated; with a tail sum the formula's limit, 0.
+TEST(Dsnsm, LambdaUnderflowedToZero)
+{
+    struct Case {
+        const char* name;
+        bool near_dependent;
+        int32_t job;
+        double trtol, fitsum5;
+    };
+    const Case cases[] = {
+        {"no truncation", false, 11, 0.0, 1.0},
+        {"a truncation that dropped a direction", true, 1011, 1e8, 0.0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Problem p = problem(20, 7, 2, 5, 563, k.near_dependent);
+        Call r(p, k.job);
+        r.trtol = k.trtol;
+        r.lgrange = {-400.0, -400.0};
+        r.run();
+        EXPECT_EQ(r.info, -1);
+        EXPECT_SAME_BITS(r.fitsum[0], 0.0);
+        EXPECT_SAME_BITS(r.fitsum[4], k.fitsum5);
+    }
+}
 } // namespace
