@@ -1012,10 +1012,12 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           written outside the layout on the way), 204 an inverted caller's
  *           lgrange, 211 to 221 as dgcv_ describes.
  *      0, -1, -2  success, with the search's warning.
- *   On codes from 11 on the outputs are partly written: des and s are
- *   compacted, and from the decomposition on y (and hatd) may be sorted and
- *   compacted, fitsum(5) and iout(1) written. The sizes are compared in
- *   64-bit arithmetic. gcvcom_ is left as the search leaves it. */
+ *   On codes from 11 on the outputs are partly written: work and iwork,
+ *   with the replicate search des and s sorted and compacted; from 101 on
+ *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
+ *   (and hatd when treated) sorted and compacted; 211 to 221 as dgcv1_
+ *   leaves them. The sizes are compared in 64-bit arithmetic. gcvcom_ is
+ *   left as the search leaves it. */
 void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
             const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov, double* y,
             const int32_t* ngrid, double* hatd, double* lgrange, double* fitsum, int32_t* iout,
