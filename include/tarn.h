@@ -519,6 +519,95 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
                double* iselrep, double* ystar, double* hdiag, double* ycomp, double* fitrep,
                double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
 
+/* Hybrid adaptive spline fit. presele2_ selects up to nmax columns of xcand
+ * (the nforce leading ones first) on copies of y and xcand; nbsele_ chooses
+ * the model size nsel; the nsel selected columns are then refitted by
+ * dsnsm1_ as a penalised regression, the forced columns unpenalised and the
+ * others penalised by the candidates' values at one another's centres plus a
+ * ridge. The candidate matrix is a kernel expansion: column nforce + c
+ * (c = 1..ncand - nforce, ncand - nforce <= n) is centred at observation c,
+ * so xcand(a, nforce + b) is candidate nforce + b at the centre of candidate
+ * nforce + a. With R and T the residual sum of squares and the trace of I - A
+ * of the refit at the chosen lambda and f = nforce after the refit,
+ *   edf = n - T,  d = (n - (edf - f)*cost) - f,  sighat = sqrt(R / d),
+ * evaluated in that order. d <= 0 (cost so large that the charged degrees of
+ * freedom reach n) is not refused: sighat is what IEEE arithmetic gives, NaN
+ * for d < 0 and +infinity for d = 0 with R > 0, and nothing traps.
+ *   n        in: number of observations.
+ *   y        in (n): the response, unchanged.
+ *   xcand    in (n*ncand): the candidate matrix, structured as above.
+ *   nforce   in-out: forced (unpenalised) columns, 0 <= nforce <= nmax;
+ *            passed to dsnsm1_ as its null-space dimension, and on return
+ *            that dimension as the driver left it (raised when the penalty
+ *            has lower rank than nsel - nforce, info = -3).
+ *   ncand    in: number of candidates.
+ *   nmax     in: largest model size, nmax <= n; also the leading dimension
+ *            of sig.
+ *   method   in: model-size criterion of nbsele_.
+ *   cost     in: cost per selected basis (nbsele_), also charged in d.
+ *   ridge    in: added to the diagonal of the penalised block of sig.
+ *   iselonly in: 1 return once nsel is chosen; any other value: refit.
+ *   nsel     out: the chosen model size.
+ *   isel     out (nmax): the selection order (presele2_).
+ *   coef     out (nmax): coefficients of the refit, one per selected column
+ *            in selection order (coef(1..nsel)).
+ *   yfit     out (n): fitted values of the refit (y copied, then replaced
+ *            by dsnsm1_).
+ *   sighat   out: the noise standard deviation above.
+ *   edf      out: the equivalent degrees of freedom, the trace of the
+ *            refit's influence matrix.
+ *   crit     out (nmax): the model-size criterion values (nbsele_).
+ *   rss      out (nmax): residual sums of squares of the selection.
+ *   info     out: dsnsm1_'s code, unchanged (for example 1 when nsel <
+ *            nforce, 4 when ngrid > ldcrit); written only when the refit runs.
+ *   lgrange  in-out (2), ldcrit in, ngrid in, job in, trtol in: as for
+ *            dsnsm1_ (job's thousands digit the truncated decomposition).
+ *   iused    out (ncand): use flags of the selection.
+ *   iwork    out (2*nmax - nforce): dsnsm1_'s integer work array.
+ *   ywork    out (n), xwork out (n*ncand), hvec out (n*max(nmax,1)): the
+ *            selection's working arrays (presele2_).
+ *   xsel     out (n*nmax): the refit's design xsel(i,k) = xcand(i, isel(k)),
+ *            k = 1..nsel; on return the canonical form left by dsnsm1_.
+ *   sig      out (nmax*nmax): the refit's penalty, rows and columns 1..nsel:
+ *            zero except sig(a,b) = xcand(isel(a) - nforce, isel(b)) for a, b
+ *            = nforce+1..nsel, plus ridge on the diagonal; on return its
+ *            factorisation (dsnsm1_ reads the upper triangle).
+ *   hatd     in-out (n): as for dsnsm1_ (true values in, hat diagonal out).
+ *   sv       out (nmax): singular values of the penalised block.
+ *   crittab  out (ldcrit*3): criterion table of the search.
+ *   work     out (lwork): dsnsm1_'s work array, lwork = n + nmax + (nmax -
+ *            nforce)*(n + nmax - 2*nforce + 2).
+ *   imeth    in: criterion of the smoothing-parameter search (0 generalized
+ *            maximum likelihood, 1 generalized cross-validation, 2 unbiased
+ *            risk).
+ *   hdiag    out (nmax), ycomp out (nmax), fitv out (n*nmax): the
+ *            selection's Householder diagonal, transformed response and
+ *            fitted values per size.
+ *   w1, w2   work (n).
+ * The lengths declared to dsnsm1_ are those above, from the entry values of
+ * nmax and nforce; they cover its need for any nsel <= nmax. They are formed
+ * in 64-bit arithmetic and clamped to the 32-bit range (the driver refuses a
+ * need beyond 2^31 - 1 with info = 2).
+ * Returns without a refit, leaving yfit, coef, info, sighat, edf, nforce and
+ * every array of the refit (xsel, sig, hatd, sv, crittab, work, iwork,
+ * lgrange) untouched, when iselonly = 1 or when nsel = nforce (no penalised
+ * part). When dsnsm1_ returns info > 0, sighat and edf are not written.
+ * When the selection ends early (a step k finds no candidate, isel(k..nmax)
+ * = 0, rss and crit of those sizes not written), the size is chosen among
+ * the k - 1 sizes made, as if nmax were k - 1.
+ * The preconditions of presele2_ and nbsele_ are the caller's. Takes the n
+ * doubles of heap scratch of presele2_ (exit status 1 or 2 as there). Uses
+ * gcvcom_: not safe to run concurrently with another of its users. */
+void has1_(const int32_t* n, const double* y, const double* xcand, int32_t* nforce,
+           const int32_t* ncand, const int32_t* nmax, const int32_t* method, const double* cost,
+           const double* ridge, const int32_t* iselonly, int32_t* nsel, int32_t* isel,
+           double* coef, double* yfit, double* sighat, double* edf, double* crit, double* rss,
+           int32_t* info, double* lgrange, const int32_t* ldcrit, const int32_t* ngrid,
+           const int32_t* job, const double* trtol, int32_t* iused, int32_t* iwork, double* ywork,
+           double* xwork, double* hvec, double* xsel, double* sig, double* hatd, double* sv,
+           double* crittab, double* work, const int32_t* imeth, double* hdiag, double* ycomp,
+           double* fitv, double* w1, double* w2) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
@@ -834,6 +923,209 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
             const int32_t* ncov2, const double* coef, const int32_t* ncoef, double* ypred,
             double* work, const int32_t* lwork, int32_t* iwork, int32_t* info) TARN_NOEXCEPT;
 
+/* Fits a thin plate smoothing spline of order m in dim variables with ncov
+ * parametric covariates, choosing the smoothing parameter by generalized
+ * cross-validation (dgcv1_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_j c_j E(|x - u_j|),
+ * phi the npoly = mkpoly_(m, dim) monomials of dmaket_, E the kernel of
+ * dmakek_, u_j the nu distinct design points; f minimises sum_i (y_i -
+ * f(x_i))^2 + n*lambda*c'Kc subject to T'c = 0 (T = [monomials, covariates]
+ * at the u_j, K the kernel among them), n = nobs. nnull = npoly + ncov. With
+ * the replicate search (dreps_) the observations are sorted, the replicated
+ * points collapsed to their groups with weights w_p = sqrt(group size) and
+ * responses sum/w_p (dsuy_), the pure error ssrep carried into the
+ * criterion, and the results mapped back to every observation in the
+ * caller's order. The problem is set up by dsetup_ at the nu points and the
+ * penalised block of F'KF decomposed by dsgdc1_.
+ *   des    (in-out) lddes by dim, one design point per observation. With the
+ *                 replicate search it is sorted and compacted in place:
+ *                 rows 1..nu hold the distinct points u_j in sorted order.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in-out) lds by ncov covariates; sorted and compacted like des
+ *                 with the replicate search. Not referenced when ncov = 0.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  covariate columns, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values, in the
+ *                 caller's order (every member of a group gets the fit of
+ *                 its point).
+ *   ngrid  (in)  grid points of the search, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: the true values on entry when the thousands digit
+ *                 of job is set; the hat diagonal on return, in the caller's
+ *                 order, when the tens digit is set (a member of group p
+ *                 gets the weighted problem's value at p divided by w_p^2).
+ *                 With the replicate search the true values are sorted and
+ *                 compacted like y, so that the diagnostics compare the fit
+ *                 with them on the same scale: srchsum(7) is then the mean of
+ *                 (fit - true)^2 over all nobs observations when the true
+ *                 values agree within each group. With the diagnostics and
+ *                 without the hat diagonal hatd is destroyed on return (its
+ *                 rotated, compacted form). Untouched when neither digit is
+ *                 set.
+ *   lgrange (in-out) 2: search interval of t = log10(n*lambda), read when the
+ *                 hundreds digit of job is set (equal ends fix lambda),
+ *                 otherwise computed and written back.
+ *   fitsum (out) 5: slots 1 to 4 as dgcv1_ (lambda, penalty value, RSS and
+ *                 trace of I - A over the nobs observations); slot 5 the pure
+ *                 error sum of squares ssrep (0 without the replicate search).
+ *   iout   (out) 4: iout(1) = nu - nnull, the number of singular values (on
+ *                 info 103 the code of the singular value decomposition);
+ *                 iout(2) = nnull + nu, the number of coefficients; iout(3) =
+ *                 nnull; iout(4) = nu. Counts beyond the 32-bit range are
+ *                 stored as INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly, the column order of dmaket_), theta
+ *                 (ncov), then c (nu, one per distinct point in the order of
+ *                 the compacted des), for the unweighted problem. dpred_
+ *                 with ncov1 = ncov and ncov2 = 0 evaluates the spline.
+ *   sv     (out) nu - nnull: the singular values d of the penalised block,
+ *                 largest first (its eigenvalues are their squares).
+ *   crittab (out) ldcrit by 3: the criterion table of dgcv1_.
+ *   ldcrit (in)  leading dimension of crittab.
+ *   srchsum (out) 9: the search summary of dgcv1_.
+ *   work   (work) lwork doubles, leading dimension nu throughout: the weights
+ *                 (nu), T and its QR form (nu*nnull), K and then F'KF with
+ *                 the eigenvectors G in its trailing block (nu*nu), the QR
+ *                 auxiliary vector (nnull), then scratch.
+ *   lwork  (in)  >= nu*(nnull + nu + 2) + nobs + e, with e = max(0, 2*nnull -
+ *                 nu) when nu > nnull (the criterion driver's scratch of nobs
+ *                 + nnull) and e = max(0, nnull - nobs) when nu <= nnull.
+ *                 nu = nobs is always enough. With the replicate search also
+ *                 lwork >= nobs before it runs.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the pivot of dsgdc1_ (nu - nnull).
+ *   liwork (in)  >= 2*nobs + max(nu - nnull, dim); with the replicate search
+ *                 also >= 2*nobs before it runs.
+ *   job    (in)  decimal digits: units != 0 search and collapse replicates;
+ *                 tens != 0 the hat diagonal; hundreds != 0 the caller's
+ *                 lgrange; thousands (and above) != 0 the diagnostics against
+ *                 the true values in hatd (crittab column 3, srchsum(7..9)).
+ *                 job/10 is the job of dgcv1_.
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov < 0, ngrid < 0, ngrid >
+ *           ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      3, 4 with the replicate search, lwork < nobs or liwork < 2*nobs,
+ *           before it runs: only info and iout(3) written.
+ *      2    two observations share a design point but differ in a covariate
+ *           (replicate search): des and s are sorted (not compacted),
+ *           work(1..nobs) and iwork(1..2*nobs) written.
+ *      3, 4 lwork or liwork below the lengths above: iout(2), iout(4) written
+ *           as well, and with the replicate search des and s sorted and
+ *           compacted, work(1..nobs) and iwork(1..2*nobs) written.
+ *      11   the monomial guard of dmaket_.
+ *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
+ *           lengths pass); the penalised block not numerically positive
+ *           definite (for example two observations at one point without the
+ *           replicate search); its decomposition failed.
+ *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
+ *           distinct points than null-space terms; nothing is read or
+ *           written outside the layout on the way), 204 an inverted caller's
+ *           lgrange, 211 to 221 as dgcv_ describes.
+ *      0, -1, -2  success, with the search's warning.
+ *   On codes from 11 on the outputs are partly written: work and iwork,
+ *   with the replicate search des and s sorted and compacted; from 101 on
+ *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
+ *   (and hatd when treated) sorted and compacted; 211 to 221 as dgcv1_
+ *   leaves them. The sizes are compared in 64-bit arithmetic. gcvcom_ is
+ *   left as the search leaves it. */
+void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+            const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov, double* y,
+            const int32_t* ngrid, double* hatd, double* lgrange, double* fitsum, int32_t* iout,
+            double* coef, double* sv, double* crittab, const int32_t* ldcrit, double* srchsum,
+            double* work, const int32_t* lwork, int32_t* iwork, const int32_t* liwork,
+            const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
+/* Fits a partial thin plate smoothing spline of order m in dim variables
+ * with two groups of parametric covariates, choosing the smoothing
+ * parameter by generalized cross-validation (dsnsm_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_l gamma_l s'_l
+ *          + sum_j c_j E(|x - u_j|),
+ * phi the npoly monomials of dmaket_, s the ncov1 covariates of the first
+ * group, s' the ncov2 of the second, E the kernel of dmakek_ and u_j the nu
+ * distinct design points. nt = npoly + ncov1, nnull = nt + ncov2, npar =
+ * ncov2 + nu, w = nu - nt. Every observation stays a row of the design: f
+ * minimises sum_i (y_i - f(x_i))^2 + n*lambda*c'K_u c subject to T_u'c = 0
+ * (T = [monomials, s], K_u the kernel among the u_j), n = nobs. Two
+ * observations are replicates when their design points and first-group
+ * covariates agree (dreps_); the second group is not compared. The
+ * distinct points are the first appearances in the caller's order. With
+ * T_u = Q_u R_u (QR) and Q2 the last w columns of Q_u, dctsx_ assembles X =
+ * [T_obs, S', K_obs Q2] and Sigma = diag(0, Q2'K_u Q2), dsnsm_ solves that
+ * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
+ *   des    (in-out) lddes by dim, one design point per observation; on
+ *                 return rows 1..nu hold the distinct points u_j in order of
+ *                 first appearance (also on info 6 and 1000 + c, c > 1). On
+ *                 info 1 to 5 and 1001 it is as on entry.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in)  lds by ncov1 + ncov2 covariates, first group then second;
+ *                 sorted while the replicates are searched and put back, so
+ *                 it is as on entry on return (writable).
+ *   lds    (in)  leading dimension of s.
+ *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values.
+ *   ngrid  (in)  grid points, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: as dsnsm_ (true values in, hat diagonal out).
+ *   lgrange (in-out) 2: as dsnsm_.
+ *   fitsum (out) 5: as dsnsm_ leaves it (slot 5 from the truncation).
+ *   iout   (out) 4: iout(1) = the number of singular values used; iout(2)
+ *                 = nnull + nu; iout(3) = nnull (as the reduction left it);
+ *                 iout(4) = nu. Counts beyond the 32-bit range are stored as
+ *                 INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly), theta (ncov1), gamma (ncov2), then c
+ *                 (nu, one per distinct point, in the order of des). dpred_
+ *                 with the same ncov1 and ncov2 evaluates the spline.
+ *   sv     (out) w: the singular values of dsnsm_.
+ *   crittab (out) ldcrit by 3; ldcrit (in); srchsum (out) 9: as dsnsm_.
+ *   work   (work) lwork doubles: T_obs (nobs*nt), T_u and its QR form
+ *                 (nu*nt), K_obs and then X (L*npar, L = max(npar, nobs)),
+ *                 Sigma (npar*npar), the QR auxiliary vector (nt), then the
+ *                 scratch of dctsx_ (nu), of dsnsm_ and of the
+ *                 back-transformation (nu).
+ *   lwork  (in)  >= U + max(V, nu), U = L*npar + npar*npar + nt*(nobs + nu)
+ *                 + nt and V = npar + nobs + w*(npar + nobs - 2*nnull + 2),
+ *                 the work dsnsm_ checks.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the integers of dsnsm_.
+ *   liwork (in)  >= 2*nobs + max(npar + w, dim) (npar + w the integers
+ *                 dsnsm_ checks); >= 2*nobs before the replicate search.
+ *   job    (in)  passed to dsnsm_: job/1000 != 0 the truncated
+ *                 decomposition, job mod 1000 the criterion digits
+ *                 (hundreds diagnostics, tens the caller's lgrange, units
+ *                 the hat diagonal).
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov1 < 0, ncov2 < 0, ngrid < 0,
+ *           ngrid > ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      4    liwork < 2*nobs, before the replicate search: the same.
+ *      2    two observations share a design point but differ in a covariate
+ *           of the first group: iout(2), iout(4) and iwork(1..2*nobs)
+ *           written; des and s as on entry.
+ *      1001 nu <= nt: no penalised coefficient (the code dsnsm_ gives
+ *           nnull >= npar), refused before the design is assembled; written
+ *           as for 2.
+ *      3, 4 lwork or liwork below the lengths above: written as for 2.
+ *      5    the monomial guard of dmaket_.
+ *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
+ *           raised the null space, iout(3) > nnull): the search results
+ *           are written, coef(nnull+1..) holds z, not transformed.
+ *      1000 + c  dsnsm_ failed with code c (for example 1101 when nnull >
+ *           nobs, 1205 an inverted caller's lgrange).
+ *      0, -1, -2  success, with the search's warning.
+ *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
+ *   search leaves it. */
+void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+             const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov1,
+             const int32_t* ncov2, double* y, const int32_t* ngrid, double* hatd, double* lgrange,
+             double* fitsum, int32_t* iout, double* coef, double* sv, double* crittab,
+             const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+             int32_t* iwork, const int32_t* liwork, const int32_t* job,
+             int32_t* info) TARN_NOEXCEPT;
+
 /* Reduction of a semi-norm smoothing problem. The problem has nobs
  * observations y, a design X (nobs x npar) and a symmetric positive
  * semidefinite penalty Sigma (npar x npar, read from its upper triangle)
@@ -1061,6 +1353,103 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
             int32_t* ipvt, double* dec, const int32_t* ldec, double* ssqtr, double* work,
             const int32_t* lwork, int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
             int32_t* info) TARN_NOEXCEPT;
+
+/* Semi-norm smoothing drivers: the fit of a semi-norm problem in one call.
+ * The problem (design X, penalty Sigma, w = npar - nnull, as for ddcom_) is
+ * reduced to canonical form by ddcom_, and the smoothing parameter is chosen
+ * by a criterion driver (see Smoothing-parameter selection): dsnsm_ by
+ * dgcv_ (generalized cross-validation), dsnsm1_ by dgcvnew_ (the criterion
+ * imeth). The fit minimises ||y - X*beta||^2 + nobs*lambda*beta'*Sigma*beta
+ * for the lambda chosen. All sizes are formed in 64-bit arithmetic.
+ *   x       in-out (ldx, npar): X; on return the canonical form of ddcom_
+ *           (the decomposed design of the criterion drivers).
+ *   ldx     in: leading dimension of x, >= nobs and >= npar (else 101).
+ *   y       in-out (nobs): the response; on return the fitted values.
+ *   sig     in-out (ldsig, npar): Sigma in its upper triangle; on return its
+ *           factorisation (ddcom_).
+ *   ldsig   in: leading dimension of sig, >= npar.
+ *   nobs    in: number of observations, > 0.
+ *   npar    in: number of coefficients, > 0.
+ *   nnull   in-out: null-space dimension, 0 <= nnull < npar and nnull <=
+ *           nobs (else 101); raised by the reduction when Sigma has lower
+ *           rank than npar - nnull (info -3).
+ *   hatd    in-out (nobs): the true function values on entry when the
+ *           hundreds digit of job is set; the hat diagonal on return when
+ *           the units digit is set; otherwise not touched.
+ *   trtol   in: truncation tolerance factor, >= 0; the truncated
+ *           decomposition uses trtol*2^-52 (checked also without it).
+ *   lgrange in-out (2): search interval of t = log10(nobs*lambda); given by
+ *           the caller when the tens digit of job is set, otherwise computed
+ *           and written back.
+ *   ngrid   in: grid points of the search, 0 <= ngrid <= ldcrit.
+ *   fitsum  out (5): lambda, the penalty value, the residual sum of squares,
+ *           the trace of I - A, and fitsum(5) = 1 / (s/nobs/lambda + 1)
+ *           formed in that order, s the tail sum of squares the truncation
+ *           dropped; s = 0 (always without truncation) gives fitsum(5) = 1,
+ *           also when lambda has underflowed to 0 (a caller's interval below
+ *           about -323), where the formula would give 0/0. After a
+ *           failure (info > 100) fitsum(5) holds what the reduction left in
+ *           it (s once the decomposition has succeeded) and slots 1 to 4
+ *           what the criterion driver left.
+ *   iout    out (3): iout(1) = nsv, the number of singular values kept;
+ *           iout(2) = npar; iout(3) = nnull after the reduction. iout(1)
+ *           and iout(3) are written once the reduction has run, whatever
+ *           its outcome; iout(1) is then 0 when the reduction stopped
+ *           before decomposing (101 to 133, 138) and the failed
+ *           decomposition's code on 134 to 137.
+ *   coef    out (npar): the coefficients beta, in the caller's order.
+ *   sv      out (npar - nnull): the singular values of the penalised block,
+ *           largest first (ddcom_).
+ *   crittab out (ldcrit, 3): the criterion table of the search.
+ *   ldcrit  in: leading dimension of crittab.
+ *   srchsum out (9): the search summary.
+ *   iwork   out (liwork): iwork(1..npar) the penalty pivot ipvt, then the
+ *           reduction's scratch.
+ *   liwork  in: length of iwork, >= npar + w = 2*npar - nnull.
+ *   work    out (lwork): work(1..ldec), ldec = 2*npar - nnull + w*w, the
+ *           canonical store dec of ddcom_; the rest is scratch.
+ *   lwork   in: length of work, >= ldec + nobs + w*(nobs - nnull + 1).
+ *   job     in: job/1000 (integer division) 0 the full singular value
+ *           decomposition, otherwise the truncated one; job - 1000*(job/1000)
+ *           the job of the criterion driver (hundreds digit diagnostics
+ *           against the true values in hatd, tens digit the caller's
+ *           lgrange, units digit the hat diagonal).
+ *   info    out, checked in this order, codes 1 to 4 writing nothing but
+ *           info and iout(2):
+ *      1    nobs <= 0, npar <= 0, nnull < 0 or nnull >= npar
+ *      2    lwork too short
+ *      3    liwork too short
+ *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
+ *   then
+ *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
+ *               nnull > nobs), 111 (Sigma has rank above npar - nnull), 121,
+ *               131 to 138; the arrays hold what the reduction left
+ *      200 + c  the criterion driver failed with code c: 201 when the
+ *               reduction raised nnull to npar (Sigma numerically zero,
+ *               nothing penalised), 205 an inverted caller's interval, 211,
+ *               212, 221, 222 (dsnsm1_ also 206: imeth outside 0..2); the
+ *               arrays hold what the criterion driver left
+ *      -3   success, nnull was raised; a warning of the criterion driver is
+ *           then not reported
+ *      -1, -2  success with the criterion driver's warning (t at an end of
+ *           the interval)
+ *   imeth   in: dsnsm1_ only: 0 generalized maximum likelihood, 1
+ *           generalized cross-validation (dsnsm_'s results), 2 unbiased risk.
+ * gcvcom_ is left as the search leaves it; not safe to run concurrently with
+ * another user of gcvcom_. */
+void dsnsm_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+            const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+            const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+            int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+            double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+            const int32_t* lwork, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+void dsnsm1_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+             const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+             const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+             int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+             double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+             const int32_t* lwork, const int32_t* job, int32_t* info,
+             const int32_t* imeth) TARN_NOEXCEPT;
 
 /* ======================================================================
  * Smoothing-parameter selection
