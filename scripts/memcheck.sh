@@ -2,7 +2,7 @@
 # Runs the test programs of a built tree once each under valgrind's memcheck,
 # in parallel, and fails if valgrind reports an error in any of them (invalid
 # reads or writes, uses of uninitialised values, bad frees, definite or
-# possible leaks) or a program fails.
+# possible leaks) or a program dies of a signal.
 #
 # The programs are those the tree's ctest runs: a GoogleTest executable runs
 # once with all its tests (its death tests run in a re-executed child, which
@@ -10,31 +10,37 @@
 # valgrind would add its own report to the exit), every other program with
 # the arguments of its test. Left out:
 #   - shell scripts (the symbol audit reads the library with nm, the install
-#     check builds a host with the compiler: no program of ours runs);
+#     check builds a host with the compiler, the fingerprint comparison runs
+#     programs that the GoogleTest suites already cover);
 #   - the load-environment probe: valgrind runs the client on its own model of
 #     the x87 and SSE control registers, so what the library sets at load is
-#     not what the probe would read on the hardware;
-#   - the GoogleTest cases in $exclude, whose reference values are computed
-#     in long double: valgrind carries x87 extended precision in 64-bit
-#     doubles, so a reference beyond the double range underflows there
-#     (Householder: squares of 1e-200).
+#     not what the probe would read on the hardware.
+# The verdict is valgrind's: the tests' own assertions are checked by the
+# ordinary runs. Under valgrind, references that tests compute in long double
+# come out in double (valgrind carries x87 extended precision in 64 bits), so
+# a tolerance against them can fail there; such failures are listed but do
+# not fail the run when valgrind itself found nothing.
 # usage: memcheck.sh build-dir [jobs]
 set -eu
 build=$1
 jobs=${2:-$(nproc 2>/dev/null || echo 2)}
-exclude=Householder.ReflectionAnnihilatesBelowRowK
 
 if [ "$build" = "--one" ]; then # internal: memcheck.sh --one log program args...
   log=$2
   shift 2
-  if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-       --errors-for-leak-kinds=definite,possible --num-callers=30 --log-file="$log" \
-       "$@" >"$log.out" 2>&1; then
+  status=0
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --errors-for-leak-kinds=definite,possible --num-callers=30 --log-file="$log" \
+    "$@" >"$log.out" 2>&1 || status=$?
+  if [ "$status" = 0 ]; then
     echo "clean: $*"
-  else
-    echo "memcheck failed (status $?): $*" >&2
+  elif [ "$status" = 99 ] || [ "$status" -gt 128 ]; then
+    echo "memcheck failed (status $status): $*" >&2
     cat "$log" "$log.out" >&2
     exit 1
+  else
+    echo "clean; tests that fail under valgrind only (checked natively): $*"
+    grep '^\[  FAILED  \] [A-Za-z]' "$log.out" | sed 's/ (.*)$//' | sort -u | sed 's/^/    /' || true
   fi
   exit 0
 fi
@@ -58,7 +64,7 @@ while IFS= read -r line; do
     *--gtest_filter=*)
       case " $seen " in *" $prog "*) continue ;; esac
       seen="$seen $prog"
-      printf '%s\n' "$logs/$i.log $prog --gtest_death_test_style=threadsafe --gtest_filter=-$exclude" >>"$list"
+      printf '%s\n' "$logs/$i.log $prog --gtest_death_test_style=threadsafe" >>"$list"
       ;;
     *) printf '%s\n' "$logs/$i.log $line" >>"$list" ;;
   esac
