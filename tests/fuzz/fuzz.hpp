@@ -12,6 +12,7 @@
 #ifndef TARN_TESTS_FUZZ_FUZZ_HPP
 #define TARN_TESTS_FUZZ_FUZZ_HPP
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -137,6 +138,58 @@ public:
         }
     }
 
+    // A length argument around what a call needs: usually need - 2 .. need +
+    // 2 (the edge of the check), now and then a little more, zero, or a value
+    // far outside (wide), clamped to the 32-bit range.
+    std::int32_t length(std::int64_t need)
+    {
+        need = std::clamp<std::int64_t>(need, -(std::int64_t(1) << 40), std::int64_t(1) << 40);
+        const std::uint8_t b = byte();
+        std::int64_t v;
+        if (b < 200) {
+            v = need + std::int64_t(b % 5) - 2;
+        } else if (b < 220) {
+            v = need + in(3, 40);
+        } else if (b < 230) {
+            v = 0;
+        } else {
+            v = wide(-2, 2);
+        }
+        return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    }
+
+    // A symmetric n x n matrix in storage of leading dimension ld, one of:
+    // any entries (symmetric, not necessarily semidefinite), G'G for a
+    // decoded G of r <= n rows (semidefinite of rank r at most, computed in
+    // double), a diagonal, or zero.
+    void symmetric(double* a, std::ptrdiff_t ld, std::int32_t n)
+    {
+        const std::uint8_t mode = byte() % 4;
+        std::vector<double> g;
+        std::int32_t r = 0;
+        if (mode == 1) {
+            r = in(0, n);
+            g.resize(std::size_t(r) * std::size_t(n));
+            matrix(g.data(), r, r, n);
+        }
+        for (std::int32_t j = 0; j < n; ++j) {
+            for (std::int32_t i = 0; i <= j; ++i) {
+                double v = 0.0;
+                if (mode == 0) {
+                    v = real();
+                } else if (mode == 1) {
+                    for (std::int32_t l = 0; l < r; ++l)
+                        v += g[std::size_t(i) * std::size_t(r) + std::size_t(l)] *
+                             g[std::size_t(j) * std::size_t(r) + std::size_t(l)];
+                } else if (mode == 2 && i == j) {
+                    v = real();
+                }
+                a[j * ld + i] = v;
+                a[i * ld + j] = v;
+            }
+        }
+    }
+
     // A column-major rows x cols matrix in storage of leading dimension ld:
     // each column is fresh, constant, zero, or a copy or multiple of an
     // earlier column (duplicate and dependent columns).
@@ -213,6 +266,42 @@ inline bool is_sentinel(double x)
 inline std::size_t count(std::int64_t n)
 {
     return n < 0 ? 0 : std::size_t(n);
+}
+
+// The elements to allocate for an array the arguments claim to have claim
+// elements of: the claim itself when it is small enough to allocate;
+// otherwise none for a call that must be refused before it touches any
+// array, and for an accepted call what it documents that it uses (need).
+constexpr std::int64_t largest = std::int64_t(1) << 16;
+inline std::size_t claimed(std::int64_t claim, std::int64_t need, bool refused)
+{
+    if (claim <= largest) return count(claim);
+    return refused ? 0 : count(std::min(need, claim));
+}
+
+// A size formed from decoded arguments in 128 bits (so that no product of
+// two of them, nor a sum of such products, can overflow), clamped to 64.
+using wide_int = __int128;
+inline std::int64_t saturate(wide_int v)
+{
+    const wide_int hi = std::numeric_limits<std::int64_t>::max();
+    return std::int64_t(v > hi ? hi : v < -hi ? -hi : v);
+}
+
+// a + b clamped to the 32-bit range, for leading dimensions decoded around
+// a dimension that may itself be extreme.
+inline std::int32_t plus(std::int64_t a, std::int64_t b)
+{
+    return std::int32_t(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
+// a * b for two counts, saturating at largest + 1 so that no product of
+// decoded dimensions can overflow.
+inline std::int64_t times(std::int64_t a, std::int64_t b)
+{
+    if (a <= 0 || b <= 0) return 0;
+    if (a > largest || b > largest || a * b > largest) return largest + 1;
+    return a * b;
 }
 
 } // namespace fuzz
