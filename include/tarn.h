@@ -905,14 +905,15 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
  *                 read when there are none).
  *   ldspred (in)  leading dimension of spred.
- *   ncov1, ncov2 (in) covariates of the first and second group.
+ *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
  *   coef    (in)  ncoef coefficients, layout above.
  *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
  *   ypred   (out) npred predicted values.
  *   work    (work) lwork doubles: T_p, then K_p, leading dimension npred.
  *   lwork   (in)  >= (npoly + nuobs) * npred.
  *   iwork   (work) dim integers, for dmaket_.
- *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0 or 2m <= dim;
+ *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0, ncov1 < 0,
+ *                 ncov2 < 0 or 2m <= dim;
  *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
  *                 info only); 4 the monomial guard of dmaket_ tripped (work
  *                 partly written, ypred untouched). The counts are compared

@@ -16,7 +16,7 @@
 namespace tarn {
 namespace {
 constexpr fint ok = 0;
-constexpr fint bad_sizes = 1;  // nuobs, m or dim out of range, or 2m <= dim
+constexpr fint bad_sizes = 1;  // nuobs, m, dim, ncov1 or ncov2 out of range, or 2m <= dim
 constexpr fint bad_ncoef = 2;  // ncoef differs from npoly + nuobs + ncov1 + ncov2
 constexpr fint short_work = 3; // lwork < (npoly + nuobs) * npred
 constexpr fint bad_poly = 4;   // the monomial guard of dmaket tripped
@@ -28,7 +28,9 @@ void dpred(Mat<const double> xpred, fint npred, fint dim, fint m, Mat<const doub
            fint& info)
 {
     const fint npoly = mkpoly(m, dim);
-    if (nuobs <= 0 || npoly <= 0 || m <= 0 || dim <= 0 ||
+    // A negative covariate count would let ncoef agree with the counts while
+    // the kernel coefficients start before coef(1).
+    if (nuobs <= 0 || npoly <= 0 || m <= 0 || dim <= 0 || ncov1 < 0 || ncov2 < 0 ||
         2 * std::int64_t(m) - std::int64_t(dim) <= 0) {
         info = bad_sizes;
         return;

@@ -5,6 +5,7 @@
 #include "tarn.h"
 #include "testing.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -132,3 +133,39 @@ TEST(Dpred, RefusalsWriteOnlyInfo)
     }
 }
 } // namespace
+
+// A negative covariate count is refused with code 1. Before it was, a count
+// such as ncov1 = -3 with ncoef = npoly + nuobs - 3 passed the consistency
+// check and the kernel product read the coefficients from coef(-1) on, in
+// front of the array (found by the fuzz target of dpred_).
+TEST(Dpred, NegativeCovariateCountsAreRefused)
+{
+    struct Case {
+        const char* name;
+        int32_t ncov1, ncov2;
+    };
+    const Case cases[] = {{"ncov1 = -3", -3, 0}, {"ncov2 = -1", 0, -1}, {"-2 and +2", -2, 2},
+                          {"+1 and -1", 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t dim = 1, m = 1, nuobs = 2, npred = 2;
+        const int32_t npoly = mkpoly_(&m, &dim);
+        const int32_t ncoef = npoly + nuobs + c.ncov1 + c.ncov2;
+        const int32_t lwork = (npoly + nuobs) * npred;
+        const auto xpred = high_entropy(2, 4), xu = high_entropy(2, 5), spred = high_entropy(4, 6);
+        // Exactly as many coefficients as claimed (none at all for a
+        // negative claim), so that a read before or past them is seen by
+        // AddressSanitizer.
+        std::vector<double> coef(std::size_t(std::max(ncoef, 0)), 0.25);
+        std::vector<double> ypred(npred, -5.5), work(std::size_t(lwork), -6.5);
+        const auto y0 = ypred, w0 = work;
+        int32_t iwork[1] = {-7}, info = -9;
+        dpred_(xpred.data(), &npred, &npred, &dim, &m, xu.data(), &nuobs, &nuobs, spred.data(),
+               &npred, &c.ncov1, &c.ncov2, coef.data(), &ncoef, ypred.data(), work.data(), &lwork,
+               iwork, &info);
+        EXPECT_EQ(info, 1);
+        EXPECT_SAME_BITS(ypred, y0);
+        EXPECT_SAME_BITS(work, w0);
+        EXPECT_EQ(iwork[0], -7);
+    }
+}
