@@ -29,8 +29,8 @@ int32_t ddcom_refusal(i64 nobs, i64 npar, i64 nnull, i64 ldx, double trtol, i64 
                       i64 liwork)
 {
     const i64 w = npar - nnull, np = nobs - nnull;
-    if (nobs <= 0 || npar <= 0 || nnull < 0 || w <= 0 || ldx < nobs || npar > ldx ||
-        trtol < 0.0 || np < 0)
+    if (nobs <= 0 || npar <= 0 || nnull < 0 || w <= 0 || ldx < nobs || npar > ldx || trtol < 0.0 ||
+        np < 0)
         return 1;
     if (ldec < 2 * npar - nnull + w * w) return 2;
     if (lwork < nobs + w * (np + 1)) return 3;
@@ -120,8 +120,8 @@ void fuzz_ddcom(fuzz::Input& in)
         in.matrix(x.data(), ldx, nobs, npar);
         in.symmetric(sig.data(), ldsig, npar);
     }
-    const bool finite = !refused && moderate(x.data(), ldx, nobs, npar) &&
-                        moderate(sig.data(), ldsig, npar, npar);
+    const bool finite =
+        !refused && moderate(x.data(), ldx, nobs, npar) && moderate(sig.data(), ldsig, npar, npar);
     fuzz::Array<double> sv(fuzz::claimed(w, w, refused), fuzz::sentinel());
     fuzz::Array<int32_t> ipvt(fuzz::claimed(npar, npar, refused), fuzz::isentinel);
     fuzz::Array<double> dec(fuzz::claimed(ldec, ldec_need, refused), fuzz::sentinel());
@@ -166,8 +166,8 @@ void fuzz_ddcom(fuzz::Input& in)
     FUZZ_CHECK(nsv >= 0 && nsv <= std::min(wr, npr));
     if (trunc == 0) FUZZ_CHECK(nsv == std::min(wr, npr) && ssqtr == 0.0);
     FUZZ_CHECK(sv.unchanged(std::size_t(wr), std::size_t(w - wr)));
-    for (i64 j = 0; j < wr; ++j) FUZZ_CHECK(std::memcmp(&sv[std::size_t(j)],
-                                                        &dec[std::size_t(npar + j)], 8) == 0);
+    for (i64 j = 0; j < wr; ++j)
+        FUZZ_CHECK(std::memcmp(&sv[std::size_t(j)], &dec[std::size_t(npar + j)], 8) == 0);
     FUZZ_CHECK(zero_beyond(sv, nsv, wr));
     if (finite) FUZZ_CHECK(ordered(sv, nsv));
 }

@@ -59,8 +59,7 @@ Digits digits(int32_t job)
 
 // The compact QR form of a decoded rows x cols matrix, in storage of leading
 // dimension ld, with its auxiliary vector; or any entries at all.
-void qr_form(fuzz::Input& in, double* a, std::ptrdiff_t ld, int32_t rows, int32_t cols,
-             double* aux)
+void qr_form(fuzz::Input& in, double* a, std::ptrdiff_t ld, int32_t rows, int32_t cols, double* aux)
 {
     in.matrix(a, ld, rows, cols);
     if (in.byte() % 4 == 0) {
@@ -96,8 +95,8 @@ struct Outputs {
 void check_accepted(int32_t info, const Outputs& o, int32_t job, int32_t ngrid, int32_t ldcrit,
                     bool recovery_22)
 {
-    FUZZ_CHECK(info == 0 || info == -1 || info == -2 || info == 11 || info == 12 ||
-               info == 14 || info == 21 || (recovery_22 && info == 22));
+    FUZZ_CHECK(info == 0 || info == -1 || info == -2 || info == 11 || info == 12 || info == 14 ||
+               info == 21 || (recovery_22 && info == 22));
     const Digits d = digits(job);
     FUZZ_CHECK(o.fitsum.unchanged(4, 1));
     const std::size_t g = std::size_t(ngrid), ld = std::size_t(ldcrit);
@@ -168,8 +167,8 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
         int32_t nsv = 0, info = 0;
         double ssqtr = 0.0;
         ddcom_(x.data(), &ldxd, sig.data(), &ldsig, &n, &npar, &nnull, &trtol, &nsv, sv.data(),
-               ipvt0.data(), dec0.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(),
-               &liwork, &trunc, &info);
+               ipvt0.data(), dec0.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &liwork,
+               &trunc, &info);
         if (info > 0) return;
     }
 
@@ -180,8 +179,8 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
     Outputs probe(0, 0, 0);
     decode_interval(in, probe);
     const Digits d = digits(job);
-    const int32_t want = seminorm_refusal(chosen, imeth, n, npar, nnull, ngrid, ldcrit, ldec,
-                                          lwork, d.keep, probe.lgrange.data());
+    const int32_t want = seminorm_refusal(chosen, imeth, n, npar, nnull, ngrid, ldcrit, ldec, lwork,
+                                          d.keep, probe.lgrange.data());
     const bool refused = want != 0;
     if (!refused && (n > 10 || npar > 8 || ldcrit > 64)) return; // accepted calls stay small
 
@@ -211,8 +210,8 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
         }
         in.fill(dec.data() + npar + nfree, std::size_t(nfree * nfree));
         std::iota(ipvt.data(), ipvt.data() + npar, 1);
-        for (int32_t j = npar - 1; j > 0; --j) std::swap(ipvt[std::size_t(j)],
-                                                         ipvt[std::size_t(in.in(0, j))]);
+        for (int32_t j = npar - 1; j > 0; --j)
+            std::swap(ipvt[std::size_t(j)], ipvt[std::size_t(in.in(0, j))]);
     }
     const i64 nc = fuzz::times(ldcrit, 3);
     Outputs o(fuzz::claimed(n, n, refused), fuzz::claimed(npar, npar, refused),
@@ -240,8 +239,8 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
     } else {
         dgcv_(xd.data(), &ldxd, o.y.data(), sg.data(), &ldsig, &n, &npar, &nnull, ipvt.data(),
               dec.data(), &ldec, o.hatd.data(), o.lgrange.data(), &ngrid, o.fitsum.data(),
-              o.coef.data(), o.crittab.data(), &ldcrit, o.srchsum.data(), work.data(), &lwork,
-              &job, &info);
+              o.coef.data(), o.crittab.data(), &ldcrit, o.srchsum.data(), work.data(), &lwork, &job,
+              &info);
     }
 
     // The factors are read, or replaced and restored, never changed.
@@ -272,9 +271,8 @@ void fuzz_thinplate(fuzz::Input& in)
     const int32_t lwork = in.length(lwork_need);
     Outputs probe(0, 0, 0);
     decode_interval(in, probe);
-    const int32_t want =
-        thinplate_refusal(nuniq, n, nnull, ngrid, ldcrit, lwork, digits(job).keep,
-                          probe.lgrange.data());
+    const int32_t want = thinplate_refusal(nuniq, n, nnull, ngrid, ldcrit, lwork, digits(job).keep,
+                                           probe.lgrange.data());
     const bool refused = want != 0;
     if (!refused && (nuniq > 10 || ldcrit > 64)) return; // accepted calls stay small
 

@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int32_t ncov2 = in.byte() < 224 ? in.in(0, 2) : in.wide(-4, 2);
     const i64 npoly = mkpoly_(&m, &dim);
     const i64 ncoef_need = npoly + nuobs + ncov1 + ncov2;
-    const int32_t ncoef = in.byte() < 200 ? int32_t(std::clamp<i64>(ncoef_need, INT32_MIN, INT32_MAX))
-                                          : in.length(ncoef_need);
+    const int32_t ncoef = in.byte() < 200
+                              ? int32_t(std::clamp<i64>(ncoef_need, INT32_MIN, INT32_MAX))
+                              : in.length(ncoef_need);
     const i64 lwork_need = fuzz::saturate(W(npoly + nuobs) * npred);
     const int32_t lwork = in.length(lwork_need);
     const int32_t want = refusal(npred, dim, m, nuobs, npoly, ncov1, ncov2, ncoef, lwork);

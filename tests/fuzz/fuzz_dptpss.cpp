@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool at_most = in.byte() % 2 == 0;
     const int32_t lwork = in.length(at_most ? most.work : some.work);
     const int32_t liwork = in.length(in.byte() % 4 == 0 ? 2 * i64(nobs)
-                                     : at_most           ? most.iwork
-                                                         : some.iwork);
+                                     : at_most          ? most.iwork
+                                                        : some.iwork);
     const bool early = early1 || liwork < 2 * i64(nobs);
     // The lengths grow with nu: a call granted more than can be allocated
     // is not made; one granted less than nu = nobs needs may be refused.
@@ -158,8 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(iout[2] == int32_t(std::min<i64>(nnull, INT32_MAX)));
         FUZZ_CHECK(iout[0] == fuzz::isentinel && iout[1] == fuzz::isentinel &&
                    iout[3] == fuzz::isentinel);
-        for (auto* a : {&des, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum,
-                        &work})
+        for (auto* a : {&des, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum, &work})
             FUZZ_CHECK(a->unchanged());
         FUZZ_CHECK(iwork.unchanged());
         return 0;
@@ -207,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(iout[2] >= nnull && iout[0] >= 0);
     FUZZ_CHECK((info == 6) == (iout[2] > nnull));
     if (info == 6) return 0;
-    for (std::size_t i = 0; i < std::size_t(nnull + nu); ++i) FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
+    for (std::size_t i = 0; i < std::size_t(nnull + nu); ++i)
+        FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
     }

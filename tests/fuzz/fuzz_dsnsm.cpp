@@ -116,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 crittab.data(), &ldcrit, srchsum.data(), iwork.data(), &liwork, work.data(), &lwork,
                 &job, &info, &imeth);
     } else {
-        dsnsm_(x.data(), &ldx, y.data(), sig.data(), &ldsig, &nobs, &npar, &nn, hatd.data(),
-               &trtol, lgrange.data(), &ngrid, fitsum.data(), iout.data(), coef.data(), sv.data(),
+        dsnsm_(x.data(), &ldx, y.data(), sig.data(), &ldsig, &nobs, &npar, &nn, hatd.data(), &trtol,
+               lgrange.data(), &ngrid, fitsum.data(), iout.data(), coef.data(), sv.data(),
                crittab.data(), &ldcrit, srchsum.data(), iwork.data(), &liwork, work.data(), &lwork,
                &job, &info);
     }
@@ -126,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (refused) {
         FUZZ_CHECK(info == want && nn == nnull);
         FUZZ_CHECK(iout[0] == fuzz::isentinel && iout[2] == fuzz::isentinel);
-        for (auto* a : {&x, &sig, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum,
-                        &work})
+        for (auto* a :
+             {&x, &sig, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum, &work})
             FUZZ_CHECK(a->unchanged());
         FUZZ_CHECK(iwork.unchanged());
         return 0;

@@ -30,7 +30,8 @@ using W = fuzz::wide_int;
 i64 work_needed(i64 nobs, i64 nu, i64 nnull)
 {
     const W base = W(nu) * (nnull + nu + 2) + nobs;
-    const i64 extra = nu > nnull ? std::max<i64>(0, 2 * nnull - nu) : std::max<i64>(0, nnull - nobs);
+    const i64 extra =
+        nu > nnull ? std::max<i64>(0, 2 * nnull - nu) : std::max<i64>(0, nnull - nobs);
     return fuzz::saturate(base + extra);
 }
 
@@ -150,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(info == (early1 ? 1 : lwork < nobs ? 3 : 4));
         FUZZ_CHECK(iout[0] == fuzz::isentinel && iout[1] == fuzz::isentinel &&
                    iout[3] == fuzz::isentinel);
-        for (auto* a : {&des, &s, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum,
-                        &work})
+        for (auto* a :
+             {&des, &s, &y, &hatd, &lgrange, &fitsum, &coef, &sv, &crittab, &srchsum, &work})
             FUZZ_CHECK(a->unchanged());
         FUZZ_CHECK(iwork.unchanged());
         return 0;
@@ -162,9 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((info == 2) == (replicates && d.covariates_differ(ncov)));
     const bool outputs_untouched = info == 2 || info == 3 || info == 4;
     if (outputs_untouched) {
-        FUZZ_CHECK(y.unchanged() && hatd.unchanged() && lgrange.unchanged() &&
-                   fitsum.unchanged() && coef.unchanged() && sv.unchanged() &&
-                   crittab.unchanged() && srchsum.unchanged() && iout[0] == fuzz::isentinel);
+        FUZZ_CHECK(y.unchanged() && hatd.unchanged() && lgrange.unchanged() && fitsum.unchanged() &&
+                   coef.unchanged() && sv.unchanged() && crittab.unchanged() &&
+                   srchsum.unchanged() && iout[0] == fuzz::isentinel);
         const std::size_t wn = replicates ? std::size_t(nobs) : 0;
         FUZZ_CHECK(work.unchanged(wn, work.size() - wn));
         FUZZ_CHECK(iwork.unchanged(2 * wn, iwork.size() - 2 * wn));
@@ -200,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info >= 201) FUZZ_CHECK(!replicates ? fitsum[4] == 0.0 : !fuzz::is_sentinel(fitsum[4]));
     if (info > 0) return 0;
 
-    for (std::size_t i = 0; i < std::size_t(nnull + nu); ++i) FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
+    for (std::size_t i = 0; i < std::size_t(nnull + nu); ++i)
+        FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     for (std::size_t i = 0; i < 5; ++i) FUZZ_CHECK(!fuzz::is_sentinel(fitsum[i]));
     for (std::size_t i = 0; i < 6; ++i) FUZZ_CHECK(!fuzz::is_sentinel(srchsum[i]));
     if (hat) {

@@ -23,8 +23,8 @@ bool documented(int32_t info)
 {
     if (info >= -3 && info <= 4) return true;
     if (info == 101 || info == 111 || info == 121 || (info >= 131 && info <= 138)) return true;
-    return info == 201 || info == 205 || info == 206 || info == 211 || info == 212 ||
-           info == 214 || info == 221 || info == 222;
+    return info == 201 || info == 205 || info == 206 || info == 211 || info == 212 || info == 214 ||
+           info == 221 || info == 222;
 }
 } // namespace
 
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.byte() % 2 == 0) in.fill(hatd.data(), un);
 
     const std::size_t liwork = std::size_t(2 * nmax - nforce0);
-    const std::size_t lwork = std::size_t(n + nmax + (nmax - nforce0) * (n + nmax - 2 * nforce0 + 2));
+    const std::size_t lwork =
+        std::size_t(n + nmax + (nmax - nforce0) * (n + nmax - 2 * nforce0 + 2));
     fuzz::Array<int32_t> isel(um, fuzz::isentinel), iused(uc, fuzz::isentinel);
     fuzz::Array<int32_t> iwork(liwork, fuzz::isentinel);
     fuzz::Array<double> coef(um, fuzz::sentinel()), yfit(un, fuzz::sentinel());

@@ -95,8 +95,8 @@ struct GcvCall {
         if (imeth == plain) {
             dgcv_(f.xd.data(), &f.ldx, y.data(), f.sig.data(), &f.ldsig, &n, &npar, &nnull,
                   f.ipvt.data(), f.dec.data(), &ldec, hatd.data(), lgrange.data(), &ngrid,
-                  fitsum.data(), coef.data(), crittab.data(), &ldcrit, srchsum.data(),
-                  work.data(), &lwork, &job, &info);
+                  fitsum.data(), coef.data(), crittab.data(), &ldcrit, srchsum.data(), work.data(),
+                  &lwork, &job, &info);
         } else {
             dgcvnew_(f.xd.data(), &f.ldx, y.data(), f.sig.data(), &f.ldsig, &n, &npar, &nnull,
                      f.ipvt.data(), f.dec.data(), &ldec, hatd.data(), lgrange.data(), &ngrid,
@@ -161,10 +161,8 @@ const std::vector<Row<GcvCall>> gcv_rows = {
          c.f.sv()[1] = c.f.sv()[2] = 0.0;
      },
      14},
-    {"the null-space triangle singular", [](GcvCall& c) { c.f.xd[std::size_t(3 * 8)] = 0.0; },
-     21},
-    {"the penalty triangle with a zero diagonal element", [](GcvCall& c) { c.f.sig[0] = 0.0; },
-     22},
+    {"the null-space triangle singular", [](GcvCall& c) { c.f.xd[std::size_t(3 * 8)] = 0.0; }, 21},
+    {"the penalty triangle with a zero diagonal element", [](GcvCall& c) { c.f.sig[0] = 0.0; }, 22},
 };
 
 const std::vector<Row<GcvCall>> gcvnew_rows = {
@@ -288,10 +286,17 @@ const std::vector<Row<Gcv1Call>> gcv1_rows = {
          c.lgrange = {1.0, -1.0};
      },
      4},
-    {"all singular values zero", [](Gcv1Call& c) { c.sv = {0.0, 0.0, 0.0, 0.0}; }, 11},
+    {"all singular values zero",
+     [](Gcv1Call& c) {
+         c.sv = {0.0, 0.0, 0.0, 0.0};
+     },
+     11},
     {"the last singular value used negative", [](Gcv1Call& c) { c.sv[3] = -0.5; }, 12},
     {"sv(1)^2 underflows: no component with a computed interval",
-     [](Gcv1Call& c) { c.sv = {1e-200, 0.0, 0.0, 0.0}; }, 14},
+     [](Gcv1Call& c) {
+         c.sv = {1e-200, 0.0, 0.0, 0.0};
+     },
+     14},
     {"the null-space triangle singular", [](Gcv1Call& c) { c.tq[7] = 0.0; }, 21},
 };
 
@@ -331,9 +336,8 @@ struct RecoveryCall {
     {
         const int32_t ldv = f.nfree;
         dcfcr_(f.xd.data() + 3 * 8, &f.ldx, &f.nnull, f.sig.data(), &f.ldsig, &f.npar, &f.nfree,
-               f.dec.data(), f.ipvt.data(), f.xd.data(), &f.ldx, f.sv(), &nsv,
-               f.dec.data() + 7, &ldv, &nlam, y.data(), zr.data(), coef.data(), &pval,
-               work.data(), &info);
+               f.dec.data(), f.ipvt.data(), f.xd.data(), &f.ldx, f.sv(), &nsv, f.dec.data() + 7,
+               &ldv, &nlam, y.data(), zr.data(), coef.data(), &pval, work.data(), &info);
     }
 };
 
@@ -341,8 +345,8 @@ const std::vector<Row<RecoveryCall>> recovery_rows = {
     {"the null-space triangle singular", [](RecoveryCall& c) { c.f.xd[24] = 0.0; }, 1},
     {"the null-space triangle not a number", [](RecoveryCall& c) { c.f.xd[24] = refusals::nan; },
      1},
-    {"the penalty triangle with a zero diagonal element",
-     [](RecoveryCall& c) { c.f.sig[5] = 0.0; }, 2},
+    {"the penalty triangle with a zero diagonal element", [](RecoveryCall& c) { c.f.sig[5] = 0.0; },
+     2},
 };
 
 TEST(Refusals, SemiNormCoefficients)
@@ -362,19 +366,19 @@ struct Recovery1Call {
     std::vector<Region> regions()
     {
         return {
-            region("tq", p.tq, false),     region("tqraux", p.tqraux, false),
-            region("u, xr", p.xd, false),  region("sv", p.sv, false),
-            region("y", y, false),         region("zr", zr, true),
-            region("coef", coef, true),    region("pval", pval, true),
-            region("work", work, true),    region("info", info, true),
+            region("tq", p.tq, false),    region("tqraux", p.tqraux, false),
+            region("u, xr", p.xd, false), region("sv", p.sv, false),
+            region("y", y, false),        region("zr", zr, true),
+            region("coef", coef, true),   region("pval", pval, true),
+            region("work", work, true),   region("info", info, true),
         };
     }
 
     void call()
     {
-        dcfcr1_(p.tq.data(), &p.ldtq, &p.nnull, p.tqraux.data(), p.xd.data() + 2 * 6 + 2,
-                &p.ldxd, p.xd.data() + 2 * 6, &p.ldxd, &p.nuniq, p.sv.data(), &nsv, &nlam,
-                y.data(), zr.data(), coef.data(), &pval, work.data(), &info);
+        dcfcr1_(p.tq.data(), &p.ldtq, &p.nnull, p.tqraux.data(), p.xd.data() + 2 * 6 + 2, &p.ldxd,
+                p.xd.data() + 2 * 6, &p.ldxd, &p.nuniq, p.sv.data(), &nsv, &nlam, y.data(),
+                zr.data(), coef.data(), &pval, work.data(), &info);
     }
 };
 

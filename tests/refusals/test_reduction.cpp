@@ -6,10 +6,10 @@
 //
 // Codes that no input can produce are not in the tables: ddcom_'s 31 to 33
 // (its own checks of lwork, trtol and ldx cover what dzdc_ would refuse),
-// its 21 (U_S is the triangle of the QR factorisation of R1', whose
-// diagonal R(j,j) passed the rank test, so no diagonal element is zero),
 // and dsgdc1_'s 3 (the decomposition of the Cholesky factor of a penalty
-// that passed the rank test has finite entries and converges).
+// that passed the rank test has finite entries and converges). ddcom_'s 21
+// needs a penalty that is not semidefinite: the row is one the fuzz target
+// of dsnsm_ found.
 
 #include "refusals.hpp"
 
@@ -51,19 +51,42 @@ struct ReduceCall {
     Dvec sv = Dvec(3, sentinel), dec = Dvec(16, sentinel), work = Dvec(24, sentinel);
     Ivec ipvt = Ivec(4, isentinel), iwork = Ivec(3, isentinel);
 
+    // A symmetric penalty of order 5 that is not semidefinite, with two
+    // huge entries, for 3 observations: U_S meets a zero on its diagonal.
+    void indefinite()
+    {
+        const double h = -0x1.f5e6f4e6e4066p+1016;
+        sig = {1.75, 1.75, 0.75, 0.75, h,    1.75, 0.75, 0.75, 0.75, 1.75, 0.75, 0.75, 2.875,
+               0.75, 1.0,  0.75, 0.75, 0.75, 0.75, 0.0,  h,    1.75, 1.0,  0.0,  0.0};
+        ldsig = 5;
+        npar = 5;
+        nobs = 3;
+        ldx = 5;
+        ldec = 2 * 5 - 1 + 16;
+        lwork = 3 + 4 * 3;
+        liwork = 4;
+        x = tarn_test::high_entropy(25, 34);
+        sv.assign(4, sentinel);
+        dec.assign(std::size_t(ldec), sentinel);
+        work.assign(std::size_t(lwork), sentinel);
+        ipvt.assign(5, isentinel);
+        iwork.assign(4, isentinel);
+    }
+
     std::vector<Region> regions()
     {
         // After a failure of a stage, what that stage and the ones before
         // it wrote: the penalty factorisation (11 on), the change of
-        // coefficients (38 and the decomposition failures), the
-        // decomposition (34 to 37).
-        const bool penalty = info >= 11, changed = info >= 34, decomposed = info >= 34 && info <= 37;
+        // coefficients (21 on: x is permuted, the rows before a failing one
+        // transformed, nnull possibly raised), the decomposition (34 to 37).
+        const bool penalty = info >= 11, changed = info >= 21,
+                   decomposed = info >= 34 && info <= 37;
         return {
-            region("x", x, changed),          region("sig", sig, penalty),
-            region("nnull", nnull, changed),  region("nsv", nsv, decomposed),
-            region("sv", sv, decomposed),     region("ipvt", ipvt, penalty),
-            region("dec", dec, penalty),      region("ssqtr", ssqtr, decomposed),
-            region("work", work, changed),    region("iwork", iwork, decomposed),
+            region("x", x, changed),         region("sig", sig, penalty),
+            region("nnull", nnull, changed), region("nsv", nsv, decomposed),
+            region("sv", sv, decomposed),    region("ipvt", ipvt, penalty),
+            region("dec", dec, penalty),     region("ssqtr", ssqtr, decomposed),
+            region("work", work, changed),   region("iwork", iwork, decomposed),
             region("info", info, true),
         };
     }
@@ -81,32 +104,43 @@ const std::vector<Row<ReduceCall>> reduce_rows = {
     {"npar = 0", [](ReduceCall& c) { c.npar = 0; }, 1},
     {"nnull = -1", [](ReduceCall& c) { c.nnull = -1; }, 1},
     {"nnull = npar (w = 0)", [](ReduceCall& c) { c.nnull = 4; }, 1},
-    {"nnull > nobs", [](ReduceCall& c) {
+    {"nnull > nobs",
+     [](ReduceCall& c) {
          c.nobs = 2;
          c.nnull = 3;
-     }, 1},
+     },
+     1},
     {"ldx < nobs", [](ReduceCall& c) { c.ldx = 5; }, 1},
-    {"ldx < npar", [](ReduceCall& c) {
+    {"ldx < npar",
+     [](ReduceCall& c) {
          c.nobs = 3;
          c.ldx = 3;
-     }, 1},
+     },
+     1},
     {"trtol < 0", [](ReduceCall& c) { c.trtol = -0.5; }, 1},
-    {"nobs = 0 before a short dec", [](ReduceCall& c) {
+    {"nobs = 0 before a short dec",
+     [](ReduceCall& c) {
          c.nobs = 0;
          c.ldec = 0;
-     }, 1},
+     },
+     1},
     {"dec one short", [](ReduceCall& c) { c.ldec = 15; }, 2},
-    {"dec short before a short work", [](ReduceCall& c) {
+    {"dec short before a short work",
+     [](ReduceCall& c) {
          c.ldec = 15;
          c.lwork = 0;
-     }, 2},
+     },
+     2},
     {"work one short", [](ReduceCall& c) { c.lwork = 23; }, 3},
-    {"work short before a short iwork", [](ReduceCall& c) {
+    {"work short before a short iwork",
+     [](ReduceCall& c) {
          c.lwork = 23;
          c.liwork = 0;
-     }, 3},
+     },
+     3},
     {"iwork one short", [](ReduceCall& c) { c.liwork = 2; }, 4},
     {"penalty of rank 4 with nnull = 1", [](ReduceCall& c) { c.sig[15] = 9.0; }, 11},
+    {"a penalty that is not semidefinite: U_S singular", [](ReduceCall& c) { c.indefinite(); }, 21},
     {"a NaN in the design, full decomposition of a tall B", [](ReduceCall& c) { c.x[3] = nan; },
      37},
     {"a NaN in the design, truncated decomposition of a tall B",
@@ -147,7 +181,7 @@ const std::vector<Row<ReduceCall>> reduce_rows = {
 TEST(Refusals, Reduction)
 {
     check_baseline(ReduceCall{});
-    check_table(reduce_rows, [] { return ReduceCall{}; }, {1, 2, 3, 4, 11, 34, 35, 36, 37, 38});
+    check_table(reduce_rows, [] { return ReduceCall{}; }, {1, 2, 3, 4, 11, 21, 34, 35, 36, 37, 38});
 }
 
 // ---------------------------------------------------------------- dzdc_
@@ -167,11 +201,9 @@ struct SplitCall {
         // A failed decomposition leaves what the steps before it wrote.
         const bool done = info >= 4 && info <= 7;
         return {
-            region("x", x, done),         region("qrv", qrv, done),
-            region("sv", sv, done),       region("nsv", nsv, done),
-            region("v", v, done),         region("ssqtr", ssqtr, done),
-            region("work", work, done),   region("iwork", iwork, done),
-            region("info", info, true),
+            region("x", x, done),       region("qrv", qrv, done),     region("sv", sv, done),
+            region("nsv", nsv, done),   region("v", v, done),         region("ssqtr", ssqtr, done),
+            region("work", work, done), region("iwork", iwork, done), region("info", info, true),
         };
     }
 
@@ -207,7 +239,12 @@ const std::vector<Row<SplitCall>> split_rows = {
      },
      3},
     {"nrank < 0", [](SplitCall& c) { c.nrank = -1; }, 8},
-    {"nrank > npar", [](SplitCall& c) { c.nrank = 5; c.lwork = 5 + 6 + 25; }, 8},
+    {"nrank > npar",
+     [](SplitCall& c) {
+         c.nrank = 5;
+         c.lwork = 5 + 6 + 25;
+     },
+     8},
     {"fewer observations than unpenalised columns",
      [](SplitCall& c) {
          c.nobs = 2;
@@ -320,9 +357,8 @@ struct PenaltyCall {
     {
         // Code 1: the Cholesky step is done, R1' is not formed.
         return {
-            region("sig", sig, true), region("nnull", nnull, false),
-            region("qrv", qrv, true), region("ipvt", ipvt, true),
-            region("info", info, true),
+            region("sig", sig, true),   region("nnull", nnull, false), region("qrv", qrv, true),
+            region("ipvt", ipvt, true), region("info", info, true),
         };
     }
 

@@ -4,13 +4,12 @@
 // by then); a failure of a later stage writes what the stages before it
 // wrote and nothing of the stages after it.
 //
-// Codes that no input can produce are not in the tables: dsnsm_'s 212 and
-// 222 (the reduction returns non-negative singular values and a penalty
-// triangle without a zero on its diagonal); dtpss_'s 11 and dptpss_'s 5
-// (the monomial guard), dtpss_'s 101 (the work length checked covers the
-// decomposition's scratch), 103 (a penalised block that passed the rank test
-// decomposes) and 211, 212, 214 (the singular values of a positive definite
-// block are positive); dpred_'s 4 (the monomial guard).
+// Codes that no input can produce are not in the tables: dsnsm_'s 131 to
+// 133 (as for ddcom_), 212 and 222 (the reduction returns non-negative
+// singular values and a penalty triangle without a zero on its diagonal); dtpss_'s 11 and dptpss_'s
+// 5 (the monomial guard), dtpss_'s 101 (the work length checked covers the decomposition's
+// scratch), 103 (a penalised block that passed the rank test decomposes) and 211, 212, 214 (the
+// singular values of a positive definite block are positive); dpred_'s 4 (the monomial guard).
 
 #include "refusals.hpp"
 
@@ -29,7 +28,10 @@ using refusals::sentinel;
 using Dvec = std::vector<double>;
 using Ivec = std::vector<int32_t>;
 
-void clear_block() { gcvcom_ = tarn_gcvcom{sentinel, sentinel, sentinel, isentinel, isentinel}; }
+void clear_block()
+{
+    gcvcom_ = tarn_gcvcom{sentinel, sentinel, sentinel, isentinel, isentinel};
+}
 
 // ---------------------------------------------------------------- dsnsm_, dsnsm1_
 
@@ -58,6 +60,26 @@ struct SeminormCall {
     }
 
     void zero_penalty() { sig.assign(16, 0.0); }
+
+    // The penalty of order 5 of ddcom_'s table that is not semidefinite, for
+    // 3 observations (w = 4, ldec = 25).
+    void indefinite()
+    {
+        const double h = -0x1.f5e6f4e6e4066p+1016;
+        sig = {1.75, 1.75, 0.75, 0.75, h,    1.75, 0.75, 0.75, 0.75, 1.75, 0.75, 0.75, 2.875,
+               0.75, 1.0,  0.75, 0.75, 0.75, 0.75, 0.0,  h,    1.75, 1.0,  0.0,  0.0};
+        ldsig = 5;
+        npar = 5;
+        nobs = 3;
+        ldx = 5;
+        lwork = 25 + 3 + 4 * 3;
+        liwork = 9;
+        x = tarn_test::high_entropy(25, 57);
+        coef.assign(5, sentinel);
+        sv.assign(4, sentinel);
+        work.assign(std::size_t(lwork), sentinel);
+        iwork.assign(9, isentinel);
+    }
 
     std::vector<Region> regions()
     {
@@ -97,10 +119,10 @@ struct SeminormCall {
                    sv.data(), crittab.data(), &ldcrit, srchsum.data(), iwork.data(), &liwork,
                    work.data(), &lwork, &job, &info);
         } else {
-            dsnsm1_(x.data(), &ldx, y.data(), sig.data(), &ldsig, &nobs, &npar, &nnull,
-                    hatd.data(), &trtol, lgrange.data(), &ngrid, fitsum.data(), iout.data(),
-                    coef.data(), sv.data(), crittab.data(), &ldcrit, srchsum.data(), iwork.data(),
-                    &liwork, work.data(), &lwork, &job, &info, &imeth);
+            dsnsm1_(x.data(), &ldx, y.data(), sig.data(), &ldsig, &nobs, &npar, &nnull, hatd.data(),
+                    &trtol, lgrange.data(), &ngrid, fitsum.data(), iout.data(), coef.data(),
+                    sv.data(), crittab.data(), &ldcrit, srchsum.data(), iwork.data(), &liwork,
+                    work.data(), &lwork, &job, &info, &imeth);
         }
         EXPECT_EQ(iout[1], npar);
     }
@@ -144,6 +166,8 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
      },
      101},
     {"penalty of rank 4 with nnull = 1", [](SeminormCall& c) { c.sig[15] = 9.0; }, 111},
+    {"a penalty that is not semidefinite: U_S singular", [](SeminormCall& c) { c.indefinite(); },
+     121},
     {"a NaN in the design", [](SeminormCall& c) { c.x[2] = nan; }, 137},
     {"a NaN in the design, truncated",
      [](SeminormCall& c) {
@@ -170,8 +194,7 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
          c.nobs = 3;
      },
      138},
-    {"a zero penalty: nothing penalised",
-     [](SeminormCall& c) { c.zero_penalty(); }, 201},
+    {"a zero penalty: nothing penalised", [](SeminormCall& c) { c.zero_penalty(); }, 201},
     {"caller's interval inverted",
      [](SeminormCall& c) {
          c.job = 10;
@@ -197,10 +220,11 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
 
 TEST(Refusals, SemiNormDrivers)
 {
-    const std::set<int32_t> codes = {1, 2, 3, 4, 101, 111, 134, 135, 136, 137, 138, 201, 205, 211,
-                                     214, 221};
+    const std::set<int32_t> codes = {1,   2,   3,   4,   101, 111, 121, 134, 135,
+                                     136, 137, 138, 201, 205, 211, 214, 221};
     check_baseline(SeminormCall{});
-    check_table(seminorm_rows, [] { return SeminormCall{}; }, codes);
+    check_table(
+        seminorm_rows, [] { return SeminormCall{}; }, codes);
     for (const int32_t imeth : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "dsnsm1_ imeth " << imeth);
         std::vector<Row<SeminormCall>> rows = seminorm_rows;
@@ -429,8 +453,8 @@ const std::vector<Row<PartialCall>> partial_rows = {
          c.dim = 2;
      },
      1},
-    {"iwork shorter than 2 nobs before the replicate search",
-     [](PartialCall& c) { c.liwork = 15; }, 4},
+    {"iwork shorter than 2 nobs before the replicate search", [](PartialCall& c) { c.liwork = 15; },
+     4},
     {"a shared point with two first-group covariate values",
      [](PartialCall& c) {
          c.ncov1 = 1;
@@ -438,8 +462,7 @@ const std::vector<Row<PartialCall>> partial_rows = {
          c.s[5] = 1.0;
      },
      2},
-    {"one distinct point: nothing penalised",
-     [](PartialCall& c) { c.des.assign(8, 0.25); }, 1001},
+    {"one distinct point: nothing penalised", [](PartialCall& c) { c.des.assign(8, 0.25); }, 1001},
     {"work one short", [](PartialCall& c) { c.lwork = 261; }, 3},
     {"iwork one short", [](PartialCall& c) { c.liwork = 29; }, 4},
     {"more unpenalised terms than observations",
@@ -503,14 +526,18 @@ const std::vector<Row<PredictCall>> predict_rows = {
          c.dim = 2;
      },
      1},
-    {"ncov1 = -1 with ncoef to match", [](PredictCall& c) {
+    {"ncov1 = -1 with ncoef to match",
+     [](PredictCall& c) {
          c.ncov1 = -1;
          c.ncoef = 6;
-     }, 1},
-    {"ncov2 = -3 with ncoef to match", [](PredictCall& c) {
+     },
+     1},
+    {"ncov2 = -3 with ncoef to match",
+     [](PredictCall& c) {
          c.ncov2 = -3;
          c.ncoef = 4;
-     }, 1},
+     },
+     1},
     {"nuobs = 0 before an inconsistent ncoef",
      [](PredictCall& c) {
          c.nuobs = 0;
