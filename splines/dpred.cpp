@@ -22,9 +22,10 @@ constexpr fint short_work = 3; // lwork < (npoly + nuobs) * npred
 constexpr fint bad_poly = 4;   // the monomial guard of dmaket tripped
 } // namespace
 
-void dpred(Mat<const double> xpred, fint npred, fint dim, fint m, Mat<const double> xu, fint nuobs,
-           Mat<const double> spred, fint ncov1, fint ncov2, Vec<const double> coef, fint ncoef,
-           Vec<double> ypred, Vec<double> work, fint lwork, Vec<fint> iwork, fint& info)
+void dpred(Mat<const double> xpred, fint npred, fint dim, fint m, Mat<const double> xu,
+           fint nuobs, Mat<const double> spred, fint ncov1, fint ncov2, Vec<const double> coef,
+           fint ncoef, Vec<double> ypred, Vec<double> work, fint lwork, Vec<fint> iwork,
+           fint& info)
 {
     const fint npoly = mkpoly(m, dim);
     // A negative covariate count would let ncoef agree with the counts while
@@ -72,6 +73,6 @@ extern "C" TARN_EXPORT void dpred_(const double* xpred, const int32_t* ldxpred,
                                    const int32_t* ncoef, double* ypred, double* work,
                                    const int32_t* lwork, int32_t* iwork, int32_t* info) noexcept
 {
-    tarn::dpred({xpred, *ldxpred}, *npred, *dim, *m, {xu, *ldxu}, *nuobs, {spred, *ldspred}, *ncov1,
-                *ncov2, coef, *ncoef, ypred, work, *lwork, iwork, *info);
+    tarn::dpred({xpred, *ldxpred}, *npred, *dim, *m, {xu, *ldxu}, *nuobs, {spred, *ldspred},
+                *ncov1, *ncov2, coef, *ncoef, ypred, work, *lwork, iwork, *info);
 }

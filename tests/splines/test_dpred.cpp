@@ -26,8 +26,8 @@ std::vector<double> by_definition(const Spline& c, const std::vector<double>& xp
     std::vector<int32_t> ptr(std::size_t(c.dim));
     dmaket_(&c.m, &c.npred, &c.dim, xpred.data(), &c.npred, nullptr, &one, &zero, &npoly, t.data(),
             &c.npred, ptr.data(), &info);
-    dmakek_(&c.m, &c.npred, &c.dim, xpred.data(), &c.npred, &c.nuobs, xu.data(), &c.nuobs, k.data(),
-            &c.npred);
+    dmakek_(&c.m, &c.npred, &c.dim, xpred.data(), &c.npred, &c.nuobs, xu.data(), &c.nuobs,
+            k.data(), &c.npred);
     std::vector<double> y(std::size_t(c.npred), 0.0);
     auto add = [&](const double* a, int ncol, const double* w) {
         for (int j = 0; j < ncol; ++j) {
@@ -46,8 +46,8 @@ std::vector<double> by_definition(const Spline& c, const std::vector<double>& xp
 TEST(Dpred, MatchesTheDefinition)
 {
     const Spline cases[] = {
-        {1, 2, 9, 0, 0, 13}, {2, 2, 12, 1, 0, 7}, {2, 3, 10, 1, 2, 11},
-        {3, 2, 8, 0, 1, 5},  {1, 1, 6, 2, 0, 4},
+        {1, 2, 9, 0, 0, 13}, {2, 2, 12, 1, 0, 7}, {2, 3, 10, 1, 2, 11}, {3, 2, 8, 0, 1, 5},
+        {1, 1, 6, 2, 0, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("dim " + std::to_string(c.dim) + " m " + std::to_string(c.m));
@@ -61,8 +61,7 @@ TEST(Dpred, MatchesTheDefinition)
         auto coef = high_entropy(std::size_t(ncoef), 34);
         coef[1] = 0.0; // a zero weight skips its column
         const int32_t lwork = (npoly + c.nuobs) * c.npred;
-        std::vector<double> work(static_cast<std::size_t>(lwork)),
-            ypred(static_cast<std::size_t>(c.npred), -1.0);
+        std::vector<double> work(static_cast<std::size_t>(lwork)), ypred(static_cast<std::size_t>(c.npred), -1.0);
         std::vector<int32_t> iwork(std::size_t(c.dim));
         int32_t info = -9;
         dpred_(xpred.data(), &c.npred, &c.npred, &c.dim, &c.m, xu.data(), &c.nuobs, &c.nuobs,
@@ -103,10 +102,10 @@ struct Refusal {
 TEST(Dpred, RefusalsWriteOnlyInfo)
 {
     const Refusal cases[] = {
-        {"nuobs zero", 1, 2, 0, 0, 0, 3, 1},       {"m zero", 1, 0, 4, 0, 0, 3, 1},
-        {"dim zero", 0, 2, 4, 0, 0, 3, 1},         {"2m = dim", 2, 1, 4, 0, 0, 3, 1},
+        {"nuobs zero", 1, 2, 0, 0, 0, 3, 1},   {"m zero", 1, 0, 4, 0, 0, 3, 1},
+        {"dim zero", 0, 2, 4, 0, 0, 3, 1},     {"2m = dim", 2, 1, 4, 0, 0, 3, 1},
         {"ncoef one short", 1, 2, 4, -1, 0, 3, 2}, {"ncoef one over", 1, 2, 4, 1, 0, 3, 2},
-        {"work one short", 1, 2, 4, 0, -1, 3, 3},  {"empty prediction", 1, 2, 4, 0, 0, 0, 0},
+        {"work one short", 1, 2, 4, 0, -1, 3, 3}, {"empty prediction", 1, 2, 4, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,8 +114,7 @@ TEST(Dpred, RefusalsWriteOnlyInfo)
         const int32_t ncoef = npoly + c.nuobs + c.ncoef_delta;
         const int32_t lwork = (npoly + c.nuobs) * c.npred + c.lwork_delta;
         const int32_t ld = c.npred > 0 ? c.npred : 1;
-        const auto xpred = high_entropy(16, 1), xu = high_entropy(16, 2),
-                   coef = high_entropy(16, 3);
+        const auto xpred = high_entropy(16, 1), xu = high_entropy(16, 2), coef = high_entropy(16, 3);
         std::vector<double> ypred(8, -5.5), work(64, -6.5);
         std::vector<int32_t> iwork(4, -7);
         const auto y0 = ypred, w0 = work;
@@ -146,8 +144,8 @@ TEST(Dpred, NegativeCovariateCountsAreRefused)
         const char* name;
         int32_t ncov1, ncov2;
     };
-    const Case cases[] = {
-        {"ncov1 = -3", -3, 0}, {"ncov2 = -1", 0, -1}, {"-2 and +2", -2, 2}, {"+1 and -1", 1, -1}};
+    const Case cases[] = {{"ncov1 = -3", -3, 0}, {"ncov2 = -1", 0, -1}, {"-2 and +2", -2, 2},
+                          {"+1 and -1", 1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t dim = 1, m = 1, nuobs = 2, npred = 2;
