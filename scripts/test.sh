@@ -8,6 +8,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARN_WERROR=ON
 cmake --build build/release -j "$jobs"
+# The host examples' tests (tests/hosts) need Python's numpy, matplotlib and
+# pytest and R: installed from Debian where missing, when run as root.
+./scripts/install-host-deps.sh
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_WERROR=ON \
