@@ -22,7 +22,7 @@ Indices returned to Python count from 0 (the library's count from 1).
 
 Finding the library: the environment variable TARN_LIBRARY, when set, is the
 path of libtarn.so. Otherwise the module looks next to a build of the source
-tree it sits in (build/release, build/demo, build/sanitize under the
+tree it sits in (build/release, then build/demo, under the
 repository root, two folders above this file), then asks the system loader
 for libtarn.so (an installed library on the loader's path).
 
@@ -241,7 +241,7 @@ def _candidates():
         return [path], True
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     found = [
-        os.path.join(root, "build", b, "libtarn.so") for b in ("release", "demo", "sanitize")
+        os.path.join(root, "build", b, "libtarn.so") for b in ("release", "demo")
     ]
     return [p for p in found if os.path.exists(p)] + ["libtarn.so"], False
 
