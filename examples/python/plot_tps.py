@@ -22,7 +22,8 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default="tarn-tps.png", help="the PNG file (default %(default)s)")
     parser.add_argument("--n", type=int, default=100, help="observations (default %(default)s)")
-    parser.add_argument("--seed", type=int, default=1, help="seed of the noise (default %(default)s)")
+    parser.add_argument("--seed", type=int, default=1,
+                        help="seed of the noise (default %(default)s)")
     parser.add_argument("--noise", type=float, default=0.3,
                         help="noise standard deviation (default %(default)s)")
     args = parser.parse_args(argv)

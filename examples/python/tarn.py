@@ -33,6 +33,7 @@ gcvcom_): the functions here must not run concurrently in several threads.
 import ctypes
 import os
 import warnings
+from math import comb
 
 import numpy as np
 
@@ -130,7 +131,8 @@ def _snsm_meaning(code):
     if code in table:
         return table[code]
     if 100 < code < 200:
-        return "the reduction (ddcom_) failed: " + _REDUCTION.get(code - 100, "code %d" % (code - 100))
+        c = code - 100
+        return "the reduction (ddcom_) failed: " + _REDUCTION.get(c, "code %d" % c)
     if 200 < code < 300:
         c = code - 200
         if c == 1:
@@ -437,7 +439,7 @@ def _covariates(s, nobs, name):
     return ss, ss.shape[1]
 
 
-def _truth(truth, hat, nobs):
+def _truth(truth, nobs):
     hatd = np.zeros(nobs)
     if truth is not None:
         t = _real(truth, "truth", 1)
@@ -468,7 +470,7 @@ def tps(x, y, m=2, s=None, replicates=True, lgrange=None, ngrid=41, hat=False, t
     des, yy, nobs, dim, m = _design(x, y, m)
     ss, ncov = _covariates(s, nobs, "s")
     lg, keep, ngrid = _search(lgrange, ngrid)
-    hatd = _truth(truth, hat, nobs)
+    hatd = _truth(truth, nobs)
     if nobs <= mkpoly(m, dim) + ncov:
         raise ValueError(f"too few observations: {nobs} for {mkpoly(m, dim) + ncov} "
                          f"unpenalised terms")
@@ -496,9 +498,8 @@ def tps(x, y, m=2, s=None, replicates=True, lgrange=None, ngrid=41, hat=False, t
     _report("dtpss_", info[0], _tps_meaning)
     nu, ncoef = int(iout[3]), int(iout[1])
     return TpsFit(
-        kind="tps", fitted=yy, coef=coef[:ncoef].copy(), points=des[:nu].copy(),
-        covariates=ss[:nu].copy() if replicates else ss, m=m, dim=dim, ncov1=ncov, ncov2=0,
-        nu=nu, nnull=int(iout[2]), lam=fitsum[0], log10_nlam=srchsum[0], gcv=srchsum[3],
+        kind="tps", fitted=yy, coef=coef[:ncoef].copy(), points=des[:nu].copy(), m=m, dim=dim,
+        ncov1=ncov, ncov2=0, nu=nu, nnull=int(iout[2]), lam=fitsum[0], log10_nlam=srchsum[0], gcv=srchsum[3],
         edf=nobs - fitsum[3], rss=fitsum[2], sigma=float(np.sqrt(fitsum[2] / fitsum[3])),
         pure_error=fitsum[4], hat=hatd if hat else None,
         mse=srchsum[6] if truth is not None else None,
@@ -520,7 +521,7 @@ def ptps(x, y, m=2, s1=None, s2=None, lgrange=None, ngrid=41, hat=False, truth=N
     s1a, ncov1 = _covariates(s1, nobs, "s1")
     s2a, ncov2 = _covariates(s2, nobs, "s2")
     lg, keep, ngrid = _search(lgrange, ngrid)
-    hatd = _truth(truth, hat, nobs)
+    hatd = _truth(truth, nobs)
     npoly = mkpoly(m, dim)
     nt, nnull = npoly + ncov1, npoly + ncov1 + ncov2
     if nobs <= nt:
@@ -613,9 +614,8 @@ def mkpoly(m, dim):
     m, dim = _count(m, "m", lo=1), _count(dim, "dim", lo=1)
     key = (m, dim)
     if key not in _MKPOLY:
-        # C(m - 1 + dim, dim), computed here so that the checks need no call.
-        from math import comb
-
+        # C(m - 1 + dim, dim), as mkpoly_ gives it, computed here so that the
+        # checks need no call.
         _MKPOLY[key] = comb(m - 1 + dim, dim)
     return _MKPOLY[key]
 
@@ -683,7 +683,7 @@ def snsm(X, y, penalty, nnull, criterion="gcv", truncate=None, lgrange=None, ngr
         raise ValueError(f"criterion must be one of {sorted(_CRITERIA)}, not {criterion!r}")
     trtol = 0.0 if truncate is None else _number(truncate, "truncate", nonnegative=True)
     lg, keep, ngrid = _search(lgrange, ngrid)
-    hatd = _truth(truth, hat, nobs)
+    hatd = _truth(truth, nobs)
     job = (1000 if truncate is not None else 0) + (100 if truth is not None else 0) + \
         (10 if keep else 0) + (1 if hat else 0)
     w = npar - nnull

@@ -31,7 +31,9 @@ awk -v dir="$tmp" '
 mkdir -p "$tmp/build/release"
 ln -s "$lib" "$tmp/build/release/libtarn.so"
 have_python=no
-if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy" 2>/dev/null; then have_python=yes; fi
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+  have_python=yes
+fi
 ran=0
 previous=""
 for block in "$tmp"/block*; do

@@ -12,7 +12,6 @@ import math
 import os
 import subprocess
 import sys
-import warnings
 
 import numpy as np
 import pytest
@@ -58,7 +57,8 @@ def kernel_candidates(n=160, ncentres=40, h=0.08, seed=11):
     x = rng.permutation((np.arange(n) + 0.5) / n)
     truth = np.sin(2.0 * np.pi * x)
     y = truth + 0.2 * rng.standard_normal(n)
-    bumps = np.exp(-0.5 * ((x[:, None] - x[None, :ncentres]) / h) ** 2) / (h * math.sqrt(2 * math.pi))
+    d = (x[:, None] - x[None, :ncentres]) / h
+    bumps = np.exp(-0.5 * d**2) / (h * math.sqrt(2 * math.pi))
     return x, y, truth, np.column_stack([np.ones(n), x, bumps])
 
 
