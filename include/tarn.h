@@ -19,9 +19,19 @@
  *     with complete results.
  *
  * Process-wide state: the uniform generator (uni_), the normal generator
- * (rnor_, rstart_) and the criterion block gcvcom_. Routines that touch them,
- * directly or through the routines they call, must not run concurrently;
- * every other routine may run concurrently on disjoint arrays.
+ * (rnor_, rstart_) and the criterion block gcvcom_, changed without locking.
+ * These routines must not run concurrently with one another (nor with a
+ * host's own use of gcvcom_):
+ *   - the generators uni_, rnor_, rstart_, and the selection costs that draw
+ *     from them, libcost2_ and libcost3_ (the numbers drawn also depend on
+ *     the order of all calls in the process);
+ *   - everything that reaches gcvcom_: the criteria dvl_, dvl1_, dvl21_,
+ *     dvl31_, the minimisers dvmin_, dvmin1_, dumin1_, dgmin1_, the search
+ *     drivers dvlop_, dvlop1_, the criterion drivers dgcv_, dgcv1_, dgcvnew_,
+ *     and the spline drivers that call them, dsnsm_, dsnsm1_, dtpss_,
+ *     dptpss_, and the hybrid fit has1_.
+ * Every other routine keeps no state: it may run concurrently with any
+ * routine on disjoint arrays, with results identical to the bit.
  *
  * Loading the library masks all floating-point exceptions of the loading
  * thread and sets round to nearest, without flush-to-zero.
@@ -142,7 +152,9 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  *       beyond k hold reduced column norms or 0.
  * piv   in-out (ncol), referenced only when job != 0. On entry piv(j) > 0 makes
  *       column j initial (moved to the front, in the order of entry, and never
- *       pivoted), < 0 final (moved to the back, likewise), 0 free. On return
+ *       pivoted), < 0 final (moved to the back and never pivoted; a final
+ *       column that an initial one displaced comes last, so the final
+ *       columns need not keep their order of entry), 0 free. On return
  *       piv(j) is the index in A of the column now in position j.
  * work  work (ncol), referenced only when job != 0.
  * job   in: 0 no pivoting (a column is never moved); any other value pivots:
