@@ -2,9 +2,11 @@
 # Installs, from the Debian archive, what building and testing the library
 # needs: the compilers (GCC for the builds, clang for the fuzz targets with
 # its sanitizer and libFuzzer runtimes), CMake, GoogleTest, the reference
-# LAPACK and BLAS (test peers), valgrind and the binary tools. Packages that
-# are already installed are left alone, and apt-get runs only when something
-# is missing, so a prepared machine needs neither root nor the network.
+# LAPACK and BLAS (test peers), valgrind and the binary tools, and what the
+# host examples' tests need (Python's numpy, matplotlib and pytest, R).
+# Packages that are already installed are left alone, and apt-get runs only
+# when something is missing, so a prepared machine needs neither root nor the
+# network.
 # Then checks that clang can link a libFuzzer target.
 set -eu
 
@@ -32,6 +34,23 @@ install_missing() {
 
 install_missing cmake make gcc g++ binutils pkg-config googletest libgtest-dev \
   liblapack-dev libblas-dev valgrind libc6-dbg clang
+
+# The host examples' tests (tests/hosts): numpy, matplotlib and pytest for
+# Debian's own interpreter /usr/bin/python3, and R. Without root they are
+# only named: the Python and R tests then report themselves skipped.
+host_packages="python3 python3-numpy python3-matplotlib python3-pytest r-base-core"
+if [ "$(id -u)" = 0 ]; then
+  install_missing $host_packages
+else
+  missing_hosts=""
+  for pkg in $host_packages; do
+    installed "$pkg" || missing_hosts="$missing_hosts $pkg"
+  done
+  if [ -n "$missing_hosts" ]; then
+    echo "install-deps: missing packages for the host tests:$missing_hosts (run as root to" \
+         "install them; until then the Python and R tests are skipped)" >&2
+  fi
+fi
 
 # The sanitizer and libFuzzer runtimes of the installed clang.
 major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
