@@ -402,6 +402,472 @@ inline void criteria(Bytes& out)
     out.add(TARN_BLOCK);
 }
 
+// A semi-norm problem: 9 observations, 5 coefficients, the penalty G'G of
+// a random 4 x 5 G (rank 4, so nnull = 1), the design and the response.
+struct Seminorm {
+    int32_t nobs = 9, npar = 5, nnull = 1, ldx = 9, ldsig = 5;
+    std::vector<double> x = values(45, 40), sig = std::vector<double>(25, 0.0), y = values(9, 41);
+    Seminorm()
+    {
+        const auto g = values(20, 42);
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                double v = 0.0;
+                for (int l = 0; l < 4; ++l)
+                    v += g[std::size_t(i * 4 + l)] * g[std::size_t(j * 4 + l)];
+                sig[std::size_t(j * 5 + i)] = v;
+            }
+        }
+    }
+};
+
+// The reduction of a semi-norm problem, whole and stage by stage, full and
+// truncated, and its truncated decomposition and eigen-decomposition alone.
+inline void reduction(Bytes& out)
+{
+    for (const int32_t trunc : {0, 1}) {
+        Seminorm p;
+        const int32_t w = p.npar - p.nnull;
+        const int32_t ldec = 2 * p.npar - p.nnull + w * w,
+                      lwork = p.nobs + w * (p.nobs - p.nnull + 1);
+        const double trtol = 1e10;
+        std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
+            work(static_cast<std::size_t>(lwork));
+        std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)),
+            iwork(static_cast<std::size_t>(w));
+        int32_t nsv = -1, info = -1;
+        double ssqtr = -1.0;
+        TARN_CALL(ddcom_)
+        (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
+         sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
+         &trunc, &info);
+        for (const auto* v : {&p.x, &p.sig, &sv, &dec, &work}) out.add(*v);
+        out.add(ipvt);
+        for (const int32_t k : {p.nnull, nsv, info}) out.add(k);
+        out.add(ssqtr);
+    }
+    {
+        // The stages, with more penalised columns than observations left.
+        Seminorm p;
+        p.nobs = 3;
+        std::vector<double> qrv(5), work(5 + 3 + 8);
+        std::vector<int32_t> ipvt(5), iwork(4);
+        int32_t info = -1, nsv = -1;
+        TARN_CALL(dsgdc_)
+        (p.sig.data(), &p.ldsig, &p.npar, &p.nnull, qrv.data(), ipvt.data(), &info);
+        out.add(info);
+        const int32_t w = p.npar - p.nnull, ldv = w, lwork = int32_t(work.size());
+        TARN_CALL(dcrtz_)
+        (p.x.data(), &p.ldx, &p.nobs, &p.npar, &w, p.sig.data(), &p.ldsig, qrv.data(), ipvt.data(),
+         work.data(), &info);
+        out.add(info);
+        std::vector<double> aux(static_cast<std::size_t>(p.nnull)), sv(static_cast<std::size_t>(w)),
+            v(std::size_t(ldv * w));
+        const double trtol = 0.0;
+        const int32_t trunc = 0;
+        double ssqtr = -1.0;
+        TARN_CALL(dzdc_)
+        (p.x.data(), &p.ldx, &p.nobs, &p.npar, &w, &trtol, aux.data(), sv.data(), &nsv, v.data(),
+         &ldv, &ssqtr, work.data(), &lwork, iwork.data(), &w, &trunc, &info);
+        for (const auto* a : {&p.x, &p.sig, &qrv, &aux, &sv, &v}) out.add(*a);
+        out.add(ipvt);
+        for (const int32_t k : {p.nnull, nsv, info}) out.add(k);
+        out.add(ssqtr);
+    }
+    for (const int32_t job : {11, 21, 1, 0}) {
+        const int32_t lda = 8, nrow = 7, ncol = 4, ldu = 7, ldv = 4, lipvt = 4;
+        auto a = values(std::size_t(lda) * ncol, 43);
+        for (int i = 0; i < nrow; ++i) a[std::size_t(3 * lda + i)] = a[std::size_t(i)] * 1e-7;
+        const double tol = 1e-12;
+        std::vector<double> sv(ncol), u(std::size_t(ldu) * nrow), v(std::size_t(ldv) * ncol),
+            work(ncol + nrow + ncol * ncol);
+        std::vector<int32_t> ipvt(ncol);
+        const int32_t lwork = int32_t(work.size());
+        int32_t rank = -1, info = -1;
+        double ssqtr = -1.0;
+        TARN_CALL(dtsvdc_)
+        (a.data(), &lda, &nrow, &ncol, &tol, &rank, sv.data(), u.data(), &ldu, v.data(), &ldv,
+         &ssqtr, work.data(), &lwork, ipvt.data(), &lipvt, &job, &info);
+        for (const auto* w : {&a, &sv, &u, &v}) out.add(*w);
+        out.add(ipvt);
+        out.add(rank);
+        out.add(info);
+        out.add(ssqtr);
+    }
+    {
+        Seminorm p; // G'G + I, positive definite
+        for (int i = 0; i < 5; ++i) p.sig[std::size_t(i * 6)] += 1.0;
+        std::vector<double> sv(5), work(10);
+        std::vector<int32_t> ipvt(5);
+        const int32_t lwork = 10;
+        int32_t info = -1;
+        TARN_CALL(dsgdc1_)
+        (p.sig.data(), &p.ldsig, &p.npar, sv.data(), ipvt.data(), work.data(), &lwork, &info);
+        out.add(p.sig);
+        out.add(sv);
+        out.add(ipvt);
+        out.add(info);
+    }
+}
+
+// Observations with replicates in two variables and one covariate: 12
+// observations at 8 distinct points, points 3 and 8 repeated.
+struct Design {
+    int32_t nobs = 12, dim = 2, ncov = 1, ld = 12;
+    std::vector<double> des = values(24, 44, 1.5), s = values(12, 45), y = values(12, 46);
+    Design()
+    {
+        for (const int r : {8, 9, 10, 11}) {
+            const int from = r < 10 ? 2 : 7;
+            des[std::size_t(r)] = des[std::size_t(from)];
+            des[std::size_t(12 + r)] = des[std::size_t(12 + from)];
+            s[std::size_t(r)] = s[std::size_t(from)];
+        }
+    }
+};
+
+// The thin plate matrices, the replicates and the prediction.
+inline void thin_plate(Bytes& out)
+{
+    Design d;
+    const int32_t m = 2, iwt = 1, nextra = 0;
+    std::vector<double> wt(12), hatd = values(12, 47);
+    std::vector<int32_t> perm(12), rep(12);
+    int32_t nu = -1, info = -1;
+    TARN_CALL(dreps_)
+    (d.des.data(), &d.ld, &d.nobs, &d.dim, d.s.data(), &d.ld, &d.ncov, &nextra, wt.data(),
+     perm.data(), &nu, rep.data(), &iwt, &info);
+    out.add(nu);
+    out.add(info);
+    out.add(perm);
+    out.add(rep);
+    out.add(wt);
+    std::vector<double> du(std::size_t(nu) * 2), su(static_cast<std::size_t>(nu));
+    TARN_CALL(duni_)(d.des.data(), &d.ld, &d.nobs, &d.dim, rep.data(), du.data(), &nu);
+    TARN_CALL(duni_)(d.s.data(), &d.ld, &d.nobs, &d.ncov, rep.data(), su.data(), &nu);
+    double ssrep = -1.0;
+    const int32_t both = 1;
+    TARN_CALL(dsuy_)
+    (d.y.data(), &d.nobs, &nu, hatd.data(), wt.data(), perm.data(), rep.data(), &ssrep, &both);
+    for (const auto* v : {&du, &su, &d.y, &hatd}) out.add(*v);
+    out.add(ssrep);
+
+    // T and K at the distinct points, F'(W K W)F, and the pieces alone.
+    const int32_t nnull = 4, ldk = nu;
+    std::vector<double> t(std::size_t(nu) * nnull), aux(nnull), k(std::size_t(nu) * nu), work(nu);
+    std::vector<int32_t> ptr(2);
+    int32_t nn = -1;
+    TARN_CALL(dsetup_)
+    (du.data(), &nu, su.data(), &nu, &d.dim, &m, &d.ncov, &nu, wt.data(), t.data(), &nu, &nn,
+     aux.data(), k.data(), &ldk, work.data(), ptr.data(), &info);
+    for (const auto* v : {&t, &aux, &k}) out.add(*v);
+    out.add(nn);
+    out.add(info);
+    std::vector<double> t2(std::size_t(d.nobs) * nnull), k2(std::size_t(d.nobs) * nu);
+    int32_t npoly = -1;
+    TARN_CALL(dmaket_)
+    (&m, &d.nobs, &d.dim, d.des.data(), &d.ld, d.s.data(), &d.ld, &d.ncov, &npoly, t2.data(),
+     &d.nobs, ptr.data(), &info);
+    TARN_CALL(dmakek_)
+    (&m, &d.nobs, &d.dim, d.des.data(), &d.ld, &nu, du.data(), &nu, k2.data(), &d.nobs);
+    out.add(t2);
+    out.add(k2);
+    out.add(npoly);
+
+    // The partial thin plate design: T_obs = [monomials, covariate], no
+    // second group, X = [T_obs, K_obs Q2] and Sigma = diag(0, Q2'K_u Q2).
+    const int32_t nt = 4, zero = 0;
+    std::vector<double> tu(std::size_t(nu) * nt), sig(std::size_t(nu) * nu, 0.0),
+        x(std::size_t(d.nobs) * nu), aux2(nt), row(nu);
+    TARN_CALL(duni_)(t2.data(), &d.nobs, &d.nobs, &nt, rep.data(), tu.data(), &nu);
+    TARN_CALL(dmakek_)(&m, &nu, &d.dim, du.data(), &nu, &nu, du.data(), &nu, sig.data(), &nu);
+    for (std::size_t i = 0; i < k2.size(); ++i) x[i] = k2[i];
+    int32_t npar = -1;
+    TARN_CALL(dctsx_)
+    (t2.data(), &d.nobs, &nt, d.s.data(), &d.ld, &zero, &d.nobs, tu.data(), &nu, &nu, sig.data(),
+     &nu, x.data(), &d.nobs, &npar, aux2.data(), row.data());
+    for (const auto* v : {&tu, &sig, &x, &aux2}) out.add(*v);
+    out.add(npar);
+    TARN_CALL(dftkf_)(tu.data(), &nu, &nu, &nt, aux2.data(), sig.data(), &nu, row.data());
+    out.add(sig);
+
+    // Predictions at new points from made-up coefficients.
+    const int32_t npred = 5, ncov2 = 0, ncoef = 3 + 1 + nu, lwork = (3 + nu) * npred;
+    const auto xpred = values(10, 48), spred = values(5, 49), coef = values(std::size_t(ncoef), 50);
+    std::vector<double> ypred(npred), pw(static_cast<std::size_t>(lwork));
+    TARN_CALL(dpred_)
+    (xpred.data(), &npred, &npred, &d.dim, &m, du.data(), &nu, &nu, spred.data(), &npred, &d.ncov,
+     &ncov2, coef.data(), &ncoef, ypred.data(), pw.data(), &lwork, ptr.data(), &info);
+    out.add(ypred);
+    out.add(info);
+}
+
+// The diagnostics and the coefficient recovery at a fixed n lambda, on the
+// canonical form of a semi-norm problem and on a thin plate form.
+inline void diagnostics(Bytes& out)
+{
+    Seminorm p;
+    const int32_t w = p.npar - p.nnull, ldec = 2 * p.npar - p.nnull + w * w;
+    const int32_t lwork = p.nobs + w * (p.nobs - p.nnull + 1), trunc = 0;
+    const double trtol = 0.0;
+    std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
+        work(static_cast<std::size_t>(lwork));
+    std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)), iwork(static_cast<std::size_t>(w));
+    int32_t nsv = -1, info = -1;
+    double ssqtr = 0.0;
+    TARN_CALL(ddcom_)
+    (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
+     sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
+     &trunc, &info);
+    double* tq = p.x.data() + std::size_t(w) * std::size_t(p.ldx);
+    const double* tqraux = dec.data() + w;
+    const double* u = p.x.data() + p.nnull;
+    const int32_t nr = p.nobs, nu = p.nobs - p.nnull, ngrid = 3, ldcrit = 3;
+    auto y = p.y;
+    double ssnull = 0.0, ssfix = 0.0;
+    std::vector<double> scratch(std::size_t(nr + w));
+    TARN_CALL(drsap_)
+    (tq, &p.ldx, &nr, &p.nnull, tqraux, u, &p.ldx, &nu, &nsv, y.data(), &ssnull, &ssfix,
+     scratch.data());
+    out.add(y);
+    out.add(ssnull);
+    out.add(ssfix);
+    auto ftrue = values(9, 51);
+    std::vector<double> crittab = {-1.0, 0.5, 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    double srchsum[9] = {0.25, 0, 0, 0, 0, 0, 0, 0, 0};
+    double* zr = y.data() + p.nnull;
+    TARN_CALL(dpmse_)
+    (tq, &p.ldx, &nr, &nr, &p.nnull, tqraux, sv.data(), &nsv, u, &p.ldx, y.data(), zr, &ngrid,
+     ftrue.data(), crittab.data(), &ldcrit, srchsum, scratch.data());
+    out.add(ftrue);
+    out.add(crittab);
+    out.add(srchsum, 9);
+    const double nlam = 0.75;
+    std::vector<double> coef(static_cast<std::size_t>(p.npar));
+    double pval = -1.0;
+    const int32_t nfree = w, ldv = w;
+    TARN_CALL(dcfcr_)
+    (tq, &p.ldx, &p.nnull, p.sig.data(), &p.ldsig, &p.npar, &nfree, dec.data(), ipvt.data(),
+     p.x.data(), &p.ldx, sv.data(), &nsv, dec.data() + p.npar + w, &ldv, &nlam, y.data(), zr,
+     coef.data(), &pval, scratch.data(), &info);
+    out.add(coef);
+    out.add(pval);
+    out.add(info);
+    std::vector<double> yhat(static_cast<std::size_t>(nr)), hatd(static_cast<std::size_t>(nr));
+    TARN_CALL(dpdcr_)
+    (tq, &p.ldx, &nr, &p.nnull, tqraux, sv.data(), &nsv, u, &p.ldx, &nlam, y.data(), zr,
+     yhat.data(), scratch.data());
+    TARN_CALL(ddiag_)
+    (tq, &p.ldx, &nr, &p.nnull, tqraux, sv.data(), &nsv, u, &p.ldx, &nlam, hatd.data(),
+     scratch.data());
+    out.add(yhat);
+    out.add(hatd);
+
+    // The thin plate recovery: 7 distinct points, nnull = 3.
+    const int32_t nuniq = 7, nn = 3, ld = 7, nk = 4, pivot = 0;
+    auto t = values(21, 52), xd = values(49, 53), y1 = values(7, 54);
+    std::vector<double> aux(3), c1(10), w1(4);
+    TARN_CALL(dqrdc_)(t.data(), &ld, &nuniq, &nn, aux.data(), nullptr, nullptr, &pivot);
+    const std::vector<double> sv1 = {3.0, 1.5, 0.75, 0.125};
+    auto z1 = values(4, 55);
+    double pval1 = -1.0;
+    TARN_CALL(dcfcr1_)
+    (t.data(), &ld, &nn, aux.data(), xd.data() + 3 * 7 + 3, &ld, xd.data() + 3 * 7, &ld, &nuniq,
+     sv1.data(), &nk, &nlam, y1.data(), z1.data(), c1.data(), &pval1, w1.data(), &info);
+    out.add(z1);
+    out.add(c1);
+    out.add(pval1);
+    out.add(info);
+}
+
+// The smoothing drivers and the criterion drivers, which search through
+// gcvcom_, and the hybrid fit.
+inline void drivers(Bytes& out)
+{
+    // dsnsm_ and dsnsm1_ with each criterion, full and truncated, with
+    // diagnostics and the hat diagonal.
+    for (const int32_t imeth : {-1, 0, 1, 2}) {
+        for (const int32_t job : {0, 1111}) {
+            Seminorm p;
+            const int32_t w = p.npar - p.nnull;
+            const int32_t liwork = p.npar + w;
+            const int32_t lwork =
+                2 * p.npar - p.nnull + w * w + p.nobs + w * (p.nobs - p.nnull + 1);
+            const int32_t ngrid = 6, ldcrit = 6;
+            const double trtol = 1e10;
+            auto hatd = values(9, 56);
+            double lgrange[2] = {-2.0, 2.0}, fitsum[5] = {}, srchsum[9] = {};
+            std::vector<double> coef(5), sv(static_cast<std::size_t>(w)), crittab(18),
+                work(static_cast<std::size_t>(lwork));
+            std::vector<int32_t> iout(3), iwork(static_cast<std::size_t>(liwork));
+            int32_t info = -1;
+            if (imeth < 0) {
+                TARN_CALL(dsnsm_)
+                (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
+                 hatd.data(), &trtol, lgrange, &ngrid, fitsum, iout.data(), coef.data(), sv.data(),
+                 crittab.data(), &ldcrit, srchsum, iwork.data(), &liwork, work.data(), &lwork, &job,
+                 &info);
+            } else {
+                TARN_CALL(dsnsm1_)
+                (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
+                 hatd.data(), &trtol, lgrange, &ngrid, fitsum, iout.data(), coef.data(), sv.data(),
+                 crittab.data(), &ldcrit, srchsum, iwork.data(), &liwork, work.data(), &lwork, &job,
+                 &info, &imeth);
+            }
+            for (const auto* v : {&p.x, &p.y, &p.sig, &hatd, &coef, &sv, &crittab, &work})
+                out.add(*v);
+            out.add(lgrange, 2);
+            out.add(fitsum, 5);
+            out.add(srchsum, 9);
+            out.add(iout);
+            out.add(iwork);
+            out.add(info);
+        }
+    }
+    // The thin plate drivers, with and without the replicate search.
+    for (const int32_t job : {0, 1, 1111}) {
+        Design d;
+        const int32_t m = 2, ngrid = 5, ldcrit = 5, nnull = 4;
+        const int32_t lwork = d.nobs * (nnull + d.nobs + 2) + d.nobs + 4, liwork = 3 * d.nobs;
+        auto hatd = values(12, 57);
+        double lgrange[2] = {-1.0, 1.0}, fitsum[5] = {}, srchsum[9] = {};
+        std::vector<double> coef(16), sv(12), crittab(15), work(static_cast<std::size_t>(lwork));
+        std::vector<int32_t> iout(4), iwork(static_cast<std::size_t>(liwork));
+        int32_t info = -1;
+        // Without the replicate search the repeated points make the kernel
+        // block singular: move them apart a little.
+        if (job == 0) {
+            for (int r = 8; r < 12; ++r) d.des[std::size_t(r)] += 0.01 * (r - 7);
+        }
+        TARN_CALL(dtpss_)
+        (d.des.data(), &d.ld, &d.nobs, &d.dim, &m, d.s.data(), &d.ld, &d.ncov, d.y.data(), &ngrid,
+         hatd.data(), lgrange, fitsum, iout.data(), coef.data(), sv.data(), crittab.data(), &ldcrit,
+         srchsum, work.data(), &lwork, iwork.data(), &liwork, &job, &info);
+        for (const auto* v : {&d.des, &d.s, &d.y, &hatd, &coef, &sv, &crittab}) out.add(*v);
+        out.add(lgrange, 2);
+        out.add(fitsum, 5);
+        out.add(srchsum, 9);
+        out.add(iout);
+        out.add(info);
+    }
+    for (const int32_t job : {0, 1011}) {
+        Design d;
+        const int32_t m = 2, ncov1 = 1, ncov2 = 0, ngrid = 5, ldcrit = 5;
+        const int32_t lwork = 2000, liwork = 100;
+        auto hatd = values(12, 58);
+        double lgrange[2] = {-1.0, 1.0}, fitsum[5] = {}, srchsum[9] = {};
+        std::vector<double> coef(16), sv(12), crittab(15), work(static_cast<std::size_t>(lwork));
+        std::vector<int32_t> iout(4), iwork(static_cast<std::size_t>(liwork));
+        int32_t info = -1;
+        TARN_CALL(dptpss_)
+        (d.des.data(), &d.ld, &d.nobs, &d.dim, &m, d.s.data(), &d.ld, &ncov1, &ncov2, d.y.data(),
+         &ngrid, hatd.data(), lgrange, fitsum, iout.data(), coef.data(), sv.data(), crittab.data(),
+         &ldcrit, srchsum, work.data(), &lwork, iwork.data(), &liwork, &job, &info);
+        for (const auto* v : {&d.des, &d.y, &hatd, &coef, &sv, &crittab}) out.add(*v);
+        out.add(lgrange, 2);
+        out.add(fitsum, 5);
+        out.add(srchsum, 9);
+        out.add(iout);
+        out.add(info);
+    }
+    // The criterion drivers on the reduced problem of dsnsm_ and on the
+    // thin plate form of diagnostics().
+    for (const int32_t imeth : {-1, 1}) {
+        Seminorm p;
+        const int32_t w = p.npar - p.nnull, ldec = 2 * p.npar - p.nnull + w * w;
+        const int32_t lwork = p.nobs + w * (p.nobs - p.nnull + 1), trunc = 0;
+        const double trtol = 0.0;
+        std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
+            work(static_cast<std::size_t>(lwork));
+        std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)),
+            iwork(static_cast<std::size_t>(w));
+        int32_t nsv = -1, info = -1;
+        double ssqtr = 0.0;
+        TARN_CALL(ddcom_)
+        (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
+         sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
+         &trunc, &info);
+        const int32_t ngrid = 4, ldcrit = 4, job = 111;
+        auto hatd = values(9, 59);
+        double lgrange[2] = {-3.0, 3.0}, fitsum[5] = {}, srchsum[9] = {};
+        std::vector<double> coef(5), crittab(12);
+        if (imeth < 0) {
+            TARN_CALL(dgcv_)
+            (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
+             ipvt.data(), dec.data(), &ldec, hatd.data(), lgrange, &ngrid, fitsum, coef.data(),
+             crittab.data(), &ldcrit, srchsum, work.data(), &lwork, &job, &info);
+        } else {
+            TARN_CALL(dgcvnew_)
+            (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
+             ipvt.data(), dec.data(), &ldec, hatd.data(), lgrange, &ngrid, fitsum, coef.data(),
+             crittab.data(), &ldcrit, srchsum, work.data(), &lwork, &job, &info, &imeth);
+        }
+        for (const auto* v : {&p.y, &hatd, &coef, &crittab}) out.add(*v);
+        out.add(fitsum, 5);
+        out.add(srchsum, 9);
+        out.add(info);
+    }
+    {
+        const int32_t nuniq = 7, n = 9, nn = 3, ld = 7, pivot = 0, ngrid = 4, ldcrit = 4, job = 1;
+        const int32_t lwork = n + nn + nuniq;
+        auto t = values(21, 52), xd = values(49, 53), y = values(7, 54), hatd = values(7, 60);
+        std::vector<double> aux(3), coef(10), crittab(12), work(static_cast<std::size_t>(lwork));
+        TARN_CALL(dqrdc_)(t.data(), &ld, &nuniq, &nn, aux.data(), nullptr, nullptr, &pivot);
+        const std::vector<double> sv = {3.0, 1.5, 0.75, 0.125};
+        const double ssrep = 0.375;
+        double lgrange[2] = {0.0, 0.0}, fitsum[5] = {}, srchsum[9] = {};
+        int32_t info = -1;
+        TARN_CALL(dgcv1_)
+        (xd.data(), &ld, y.data(), &nuniq, &n, t.data(), &ld, &nn, aux.data(), sv.data(),
+         hatd.data(), lgrange, &ssrep, &ngrid, fitsum, coef.data(), crittab.data(), &ldcrit,
+         srchsum, work.data(), &lwork, &job, &info);
+        for (const auto* v : {&y, &hatd, &coef, &crittab}) out.add(*v);
+        out.add(lgrange, 2);
+        out.add(fitsum, 5);
+        out.add(srchsum, 9);
+        out.add(info);
+    }
+    // The hybrid fit on a kernel expansion: the first observations' columns.
+    {
+        const int32_t n = 14, nforce = 2, ncand = 2 + 14, nmax = 6, method = 1, iselonly = 0;
+        const int32_t ldcrit = 6, ngrid = 6, job = 0, imeth = 1;
+        const double cost = 2.0, ridge = 0.125, trtol = 0.0;
+        const std::size_t un = 14, uc = 16, um = 6;
+        const auto t = values(un, 61, 1.0);
+        std::vector<double> xcand(un * uc), y(un);
+        for (std::size_t i = 0; i < un; ++i) {
+            xcand[i] = 1.0;
+            xcand[un + i] = t[i];
+            for (std::size_t c = 0; c < un; ++c) {
+                const double r = t[i] - t[c];
+                xcand[(2 + c) * un + i] = r * r * (r < 0 ? -r : r);
+            }
+            y[i] = t[i] * t[i] - 0.5 * t[i];
+        }
+        int32_t nf = nforce, nsel = -1, info = -1;
+        double sighat = -1.0, edf = -1.0, lgrange[2] = {0.0, 0.0};
+        const int32_t liwork = 2 * nmax - nforce;
+        const std::size_t lwork = un + um + (um - 2) * (un + um - 4 + 2);
+        std::vector<int32_t> isel(um), iused(uc), iwork(static_cast<std::size_t>(liwork));
+        std::vector<double> coef(um), yfit(un), crit(um), rss(um), ywork(un), xwork(un * uc),
+            hvec(un * um), xsel(un * um), sig(um * um), hatd(un), sv(um), crittab(3 * ldcrit),
+            work(lwork), hdiag(um), ycomp(um), fitv(un * um), w1(un), w2(un);
+        TARN_CALL(has1_)
+        (&n, y.data(), xcand.data(), &nf, &ncand, &nmax, &method, &cost, &ridge, &iselonly, &nsel,
+         isel.data(), coef.data(), yfit.data(), &sighat, &edf, crit.data(), rss.data(), &info,
+         lgrange, &ldcrit, &ngrid, &job, &trtol, iused.data(), iwork.data(), ywork.data(),
+         xwork.data(), hvec.data(), xsel.data(), sig.data(), hatd.data(), sv.data(), crittab.data(),
+         work.data(), &imeth, hdiag.data(), ycomp.data(), fitv.data(), w1.data(), w2.data());
+        for (const auto* v : {&coef, &yfit, &crit, &rss, &xsel, &sig, &sv, &crittab}) out.add(*v);
+        out.add(isel);
+        for (const int32_t k : {nf, nsel, info}) out.add(k);
+        out.add(sighat);
+        out.add(edf);
+        out.add(lgrange, 2);
+    }
+    out.add(TARN_BLOCK);
+}
+
 // Every job, in a fixed order.
 inline std::vector<Job> jobs()
 {
@@ -419,6 +885,11 @@ inline std::vector<Job> jobs()
         {"libcost2_, libcost3_", true, selection_costs},
         {"dvl_, dvl1_, dvl21_, dvl31_, dvmin_, dvmin1_, dumin1_, dgmin1_, dvlop_, dvlop1_", true,
          criteria},
+        {"ddcom_, dsgdc_, dcrtz_, dzdc_, dtsvdc_, dsgdc1_", false, reduction},
+        {"dreps_, duni_, dsuy_, dsetup_, dmaket_, dmakek_, dctsx_, dftkf_, dpred_", false,
+         thin_plate},
+        {"drsap_, dpmse_, dcfcr_, dpdcr_, ddiag_, dcfcr1_", false, diagnostics},
+        {"dsnsm_, dsnsm1_, dtpss_, dptpss_, dgcv_, dgcvnew_, dgcv1_, has1_", true, drivers},
     };
 }
 } // namespace workload
