@@ -1068,7 +1068,9 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  * (T = [monomials, s], K_u the kernel among the u_j), n = nobs. Two
  * observations are replicates when their design points and first-group
  * covariates agree (dreps_); the second group is not compared. The
- * distinct points are the first appearances in the caller's order. With
+ * distinct points are the first appearances in the caller's order (a group
+ * of near replicates, whose points differ slightly, is represented by the
+ * member that sorts first, which need not appear first). With
  * T_u = Q_u R_u (QR) and Q2 the last w columns of Q_u, dctsx_ assembles X =
  * [T_obs, S', K_obs Q2] and Sigma = diag(0, Q2'K_u Q2), dsnsm_ solves that
  * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
