@@ -1295,7 +1295,7 @@ void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* 
  * ldv    in: leading dimension of v, >= w.
  * ssqtr  out: 0 without truncation, the tail sum of dtsvdc_ with it.
  * work   work (lwork).
- * lwork  in: >= w + nobs + w*min(n', w).
+ * lwork  in: >= w + nobs + w*min(max(n', 0), w).
  * iwork  work (w): pivot scratch of the truncated decomposition.
  * liwork in: length of iwork; not read.
  * trunc  in: 0 full decomposition, otherwise truncated.
