@@ -263,6 +263,33 @@ inline bool is_sentinel(double x)
     return std::memcmp(&x, &s, sizeof x) == 0;
 }
 
+// Entries of a (ld, cols) matrix that are 0 or of magnitude in [1/big, big]:
+// data on which a fit neither overflows nor loses every digit.
+inline bool moderate(const double* a, std::ptrdiff_t ld, std::int64_t rows, std::int64_t cols,
+                     double big)
+{
+    for (std::int64_t j = 0; j < cols; ++j) {
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const double v = std::fabs(a[j * ld + i]);
+            if (!(v <= big) || (v != 0.0 && v < 1.0 / big)) return false;
+        }
+    }
+    return true;
+}
+
+// The trace identity of a fit: n - T (T = fitsum(4), the trace of I - A) is
+// the sum of the hat diagonal, and every hat value lies in [0, 1], up to the
+// rounding of orthonormal vectors (the tolerance is far above it).
+inline bool trace_matches(double trace, const double* hatd, std::int64_t n)
+{
+    double sum = 0.0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (!(hatd[i] >= -1e-9 && hatd[i] <= 1.0 + 1e-9)) return false;
+        sum += hatd[i];
+    }
+    return std::fabs(double(n) - trace - sum) <= 1e-8 * double(n > 1 ? n : 1);
+}
+
 inline std::size_t count(std::int64_t n)
 {
     return n < 0 ? 0 : std::size_t(n);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 using i64 = std::int64_t;
@@ -124,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Array<double> y(alloc(nobs, nobs, early), 0.0);
     fuzz::Array<double> hatd(alloc(nobs, nobs, early), fuzz::sentinel());
     in.fill(y.data(), y.size());
+    const std::vector<double> y0(y.data(), y.data() + y.size());
     if (mse) in.fill(hatd.data(), hatd.size());
     fuzz::Array<double> lgrange(2, 0.0);
     lgrange[0] = in.real();
@@ -210,6 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
+        const bool finite = fuzz::moderate(d.des.data(), lddes, nobs, dim, 1e3) &&
+                            fuzz::moderate(d.s.data(), lds, nobs, d.ncov, 1e3) &&
+                            fuzz::moderate(y0.data(), nobs, nobs, 1, 1e6);
+        // (a caller's interval that is not a number gives a NaN lambda)
+        if (finite && std::isfinite(lgrange[0]) && std::isfinite(lgrange[1]))
+            FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
     return 0;
 }

@@ -93,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.fill(y.data(), y.size());
         if (in.byte() % 2 == 0) in.fill(hatd.data(), hatd.size());
     }
+    const bool finite = !refused && ldx >= nobs && fuzz::moderate(x.data(), ldx, nobs, npar, 1e6) &&
+                        fuzz::moderate(sig.data(), ldsig, npar, npar, 1e6) &&
+                        fuzz::moderate(y.data(), nobs, nobs, 1, 1e6);
     fuzz::Array<double> lgrange(2, 0.0);
     lgrange[0] = in.real();
     lgrange[1] = in.byte() % 4 == 0 ? lgrange[0] : in.real();
@@ -157,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < coef.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
+        // (a caller's interval that is not a number gives a NaN lambda)
+        if (finite && std::isfinite(lgrange[0]) && std::isfinite(lgrange[1]))
+            FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
     for (std::size_t i = 0; i < g; ++i) {
         FUZZ_CHECK(!fuzz::is_sentinel(crittab[i]) && !fuzz::is_sentinel(crittab[ld + i]));
