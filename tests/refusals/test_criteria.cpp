@@ -390,6 +390,7 @@ const std::vector<Row<Recovery1Call>> recovery1_rows = {
      [](Recovery1Call& c) {
          c.p.nnull = 0;
          c.work.assign(6, sentinel); // max(nuniq - nnull, nnull)
+         c.p.xd.resize(48, 0.25);    // u reads nuniq - nnull = 6 rows
      },
      1},
 };
