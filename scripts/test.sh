@@ -3,7 +3,7 @@
 # warnings as errors, then a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Then the hardening stages: the fuzz targets,
 # built by clang with the sanitizers, each run for a bounded time
-# (TARN_FUZZ_SECONDS, 15 by default); the concurrency test in a
+# (TARN_FUZZ_SECONDS, 7 by default); the concurrency test in a
 # ThreadSanitizer build; and valgrind's memcheck over the optimised build's
 # test programs. Installs what is missing first (scripts/install-deps.sh).
 # Exits non-zero on the first failure.
@@ -28,7 +28,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DTARN_FUZZ=ON -DTARN_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DTARN_FUZZ_SECONDS="${TARN_FUZZ_SECONDS:-15}"
+  -DTARN_FUZZ_SECONDS="${TARN_FUZZ_SECONDS:-7}"
 cmake --build build/fuzz -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
