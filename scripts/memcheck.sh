@@ -29,17 +29,19 @@ if [ "$build" = "--one" ]; then # internal: memcheck.sh --one log program args..
   log=$2
   shift 2
   status=0
+  start=$(date +%s)
   valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
     --errors-for-leak-kinds=definite,possible --num-callers=30 --log-file="$log" \
     "$@" >"$log.out" 2>&1 || status=$?
+  took=$(($(date +%s) - start))
   if [ "$status" = 0 ]; then
-    echo "clean: $*"
+    echo "clean (${took} s): $*"
   elif [ "$status" = 99 ] || [ "$status" -gt 128 ]; then
     echo "memcheck failed (status $status): $*" >&2
     cat "$log" "$log.out" >&2
     exit 1
   else
-    echo "clean; tests that fail under valgrind only (checked natively): $*"
+    echo "clean (${took} s); tests that fail under valgrind only (checked natively): $*"
     grep '^\[  FAILED  \] [A-Za-z]' "$log.out" | sed 's/ (.*)$//' | sort -u | sed 's/^/    /' || true
   fi
   exit 0
