@@ -99,20 +99,27 @@ void dqrdc(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, 
         dscal(len, 1.0 / s, ul);
         a(l, l) = 1.0 + a(l, l);
 
-        for (fint j = l + 1; j <= ncol; ++j) {
-            const double t = -ddot(len, ul, a.at(l, j)) / a(l, l);
-            daxpy(len, t, ul, a.at(l, j));
-            if (j < jlo || j > jhi || aux(j) == 0.0) continue;
-            const double ratio = std::fabs(a(l, j)) / aux(j);
-            double q = 1.0 - ratio * ratio;
-            q = std::max(q, 0.0);
-            const double drift = aux(j) / work(j);
-            const double r = 1.0 + downdate_weight * q * (drift * drift);
-            if (r != 1.0) {
-                aux(j) = aux(j) * std::sqrt(q);
-            } else {
-                aux(j) = dnrm2(nrow - l, a.at(l + 1, j));
-                work(j) = aux(j);
+        // The reflection on the remaining columns, a panel at a time: each
+        // column gets t = -(u'a_j)/u(l) and a_j += t*u as on its own, and
+        // then the downdate of its norm, which reads only that column.
+        for (fint j0 = l + 1; j0 <= ncol; j0 += panel) {
+            const fint m = std::min(panel, ncol - j0 + 1);
+            double* cols[panel];
+            for (fint q = 0; q < m; ++q) cols[q] = a.at(l, j0 + q);
+            reflect_panel(len, ul, m, cols);
+            for (fint j = j0; j < j0 + m; ++j) {
+                if (j < jlo || j > jhi || aux(j) == 0.0) continue;
+                const double ratio = std::fabs(a(l, j)) / aux(j);
+                double q = 1.0 - ratio * ratio;
+                q = std::max(q, 0.0);
+                const double drift = aux(j) / work(j);
+                const double r = 1.0 + downdate_weight * q * (drift * drift);
+                if (r != 1.0) {
+                    aux(j) = aux(j) * std::sqrt(q);
+                } else {
+                    aux(j) = dnrm2(nrow - l, a.at(l + 1, j));
+                    work(j) = aux(j);
+                }
             }
         }
         aux(l) = a(l, l);

@@ -1,0 +1,290 @@
+// kernels/panel.cpp: the vector kernels over a panel of up to eight columns at once
+//
+// A single dot product adds one term at a time into one accumulator, so it
+// runs at one addition latency per element. Several dot products of
+// different columns are independent, though: here up to eight of them run
+// interleaved, each still summed from zero in increasing index order with
+// its own accumulator, so every result has the bits of ddot on that column.
+// The updates (daxpy on each column, or a sequence of daxpy into one
+// vector) are element-wise and keep the order of the operations on every
+// element. Each fast form has its plain form beside it, one column at a
+// time through the single-vector kernels; the tests compare the two bit for
+// bit on lengths and panel widths around the unrolling.
+//
+// Zero multipliers keep the daxpy rule: a column whose multiplier is 0 is
+// not touched (so a -0 or a NaN in it stays as it is).
+
+#include "kernels.hpp"
+
+#include <algorithm>
+
+namespace tarn {
+namespace {
+// dots[j] := dots[j] + u[i]*c[j][i] for i in increasing order, M columns
+// interleaved.
+template <int M> void dots_fixed(idx len, const double* u, const double* const* c, double* dots)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = dots[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < M; ++j) s[j] += ui * p[j][i];
+    }
+    for (int j = 0; j < M; ++j) dots[j] = s[j];
+}
+
+// acc[j] = acc[j] - u[i]*c[j][i] for i in increasing order, M interleaved.
+template <int M> void subdots_fixed(idx len, const double* u, const double* const* c, double* acc)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = acc[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < M; ++j) s[j] -= p[j][i] * ui;
+    }
+    for (int j = 0; j < M; ++j) acc[j] = s[j];
+}
+
+// y[i] := alpha[j]*c[j][i] + y[i] for j = 0..M-1 in turn, at every i.
+template <int M> void axpys_fixed(idx len, const double* alpha, const double* const* c, double* y)
+{
+    double a[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        a[j] = alpha[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        double yi = y[i];
+        for (int j = 0; j < M; ++j) yi = a[j] * p[j][i] + yi;
+        y[i] = yi;
+    }
+}
+
+// Two doubles side by side: element-wise arithmetic on them is the IEEE
+// arithmetic of each element (no contraction, no reassociation).
+typedef double pair __attribute__((vector_size(16)));
+
+// For each of ncols right-hand vectors u_j = u + j*ldu: acc_j[q] :=
+// acc_j[q] - rows[q][i]*u_j[i] for i in increasing order, q < M, with
+// acc_j = acc + j*ldacc. The rows are copied once into a transposed block,
+// so that the M sums of one vector run side by side, two to a register.
+template <int M>
+void subblock_fixed(idx len, const double* const* rows, fint ncols, const double* u, idx ldu,
+                    double* acc, idx ldacc)
+{
+    constexpr int P = (M + 1) / 2; // pairs, the last one half used when M is odd
+    pair t[subblock_len][P];
+    for (idx i = 0; i < len; ++i) {
+        for (int q = 0; q < P; ++q) {
+            t[i][q] = pair{rows[2 * q][i], 2 * q + 1 < M ? rows[2 * q + 1][i] : 0.0};
+        }
+    }
+    // Two vectors at a time: twice the independent sums in flight.
+    fint j = 0;
+    for (; j + 1 < ncols; j += 2) {
+        const double* u0 = u + j * ldu;
+        const double* u1 = u0 + ldu;
+        double* a0 = acc + j * ldacc;
+        double* a1 = a0 + ldacc;
+        pair s0[P], s1[P];
+        for (int q = 0; q < P; ++q) {
+            s0[q] = pair{a0[2 * q], 2 * q + 1 < M ? a0[2 * q + 1] : 0.0};
+            s1[q] = pair{a1[2 * q], 2 * q + 1 < M ? a1[2 * q + 1] : 0.0};
+        }
+        for (idx i = 0; i < len; ++i) {
+            const pair v0 = {u0[i], u0[i]};
+            const pair v1 = {u1[i], u1[i]};
+            for (int q = 0; q < P; ++q) {
+                s0[q] = s0[q] - t[i][q] * v0;
+                s1[q] = s1[q] - t[i][q] * v1;
+            }
+        }
+        for (int q = 0; q < P; ++q) {
+            a0[2 * q] = s0[q][0];
+            a1[2 * q] = s1[q][0];
+            if (2 * q + 1 < M) {
+                a0[2 * q + 1] = s0[q][1];
+                a1[2 * q + 1] = s1[q][1];
+            }
+        }
+    }
+    for (; j < ncols; ++j) {
+        const double* uj = u + j * ldu;
+        double* aj = acc + j * ldacc;
+        pair s[P];
+        for (int q = 0; q < P; ++q) s[q] = pair{aj[2 * q], 2 * q + 1 < M ? aj[2 * q + 1] : 0.0};
+        for (idx i = 0; i < len; ++i) {
+            const pair ui = {uj[i], uj[i]};
+            for (int q = 0; q < P; ++q) s[q] = s[q] - t[i][q] * ui;
+        }
+        for (int q = 0; q < P; ++q) {
+            aj[2 * q] = s[q][0];
+            if (2 * q + 1 < M) aj[2 * q + 1] = s[q][1];
+        }
+    }
+}
+
+template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
+{
+    switch (m) {
+    case 1:
+        F<1>::run(args...);
+        break;
+    case 2:
+        F<2>::run(args...);
+        break;
+    case 3:
+        F<3>::run(args...);
+        break;
+    case 4:
+        F<4>::run(args...);
+        break;
+    case 5:
+        F<5>::run(args...);
+        break;
+    case 6:
+        F<6>::run(args...);
+        break;
+    case 7:
+        F<7>::run(args...);
+        break;
+    case 8:
+        F<8>::run(args...);
+        break;
+    default:
+        break;
+    }
+}
+
+template <int M> struct Dots {
+    static void run(idx len, const double* u, const double* const* c, double* d)
+    {
+        dots_fixed<M>(len, u, c, d);
+    }
+};
+template <int M> struct Subdots {
+    static void run(idx len, const double* u, const double* const* c, double* d)
+    {
+        subdots_fixed<M>(len, u, c, d);
+    }
+};
+template <int M> struct Subblock {
+    static void run(idx len, const double* const* rows, fint ncols, const double* u, idx ldu,
+                    double* acc, idx ldacc)
+    {
+        subblock_fixed<M>(len, rows, ncols, u, ldu, acc, ldacc);
+    }
+};
+template <int M> struct Axpys {
+    static void run(idx len, const double* a, const double* const* c, double* y)
+    {
+        axpys_fixed<M>(len, a, c, y);
+    }
+};
+} // namespace
+
+void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots)
+{
+    for (fint j = 0; j < m; ++j) dots[j] = 0.0;
+    if (len <= 0) return;
+    dispatch<Dots>(m, idx(len), u, cols, dots);
+}
+
+void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Dots>(m, idx(len), u, cols, acc);
+}
+
+void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] += u[i] * cols[j][i];
+    }
+}
+
+void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots)
+{
+    for (fint j = 0; j < m; ++j) dots[j] = ddot(len, u, cols[j]);
+}
+
+void dsubdot_panel(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Subdots>(m, idx(len), u, cols, acc);
+}
+
+void dsubdot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] = acc[j] - cols[j][i] * u[i];
+    }
+}
+
+void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                   idx ldu, double* acc, idx ldacc)
+{
+    if (len <= 0 || ncols <= 0) return;
+    for (fint i0 = 0; i0 < len; i0 += subblock_len) {
+        // Longer sums go in pieces of subblock_len terms, in order.
+        const fint l = std::min(subblock_len, len - i0);
+        const double* r[panel];
+        for (fint q = 0; q < m; ++q) r[q] = rows[q] + i0;
+        dispatch<Subblock>(m, idx(l), static_cast<const double* const*>(r), ncols, u + i0, ldu, acc,
+                           ldacc);
+    }
+}
+
+void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                         idx ldu, double* acc, idx ldacc)
+{
+    for (fint j = 0; j < ncols; ++j)
+        dsubdot_panel_plain(len, u + j * ldu, m, rows, acc + j * ldacc);
+}
+
+void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y)
+{
+    if (len <= 0) return;
+    // The columns with a multiplier of 0 drop out, the others keep their order.
+    double a[panel];
+    const double* c[panel];
+    fint k = 0;
+    for (fint j = 0; j < m; ++j) {
+        if (alpha[j] == 0.0) continue;
+        a[k] = alpha[j];
+        c[k] = cols[j];
+        ++k;
+    }
+    dispatch<Axpys>(k, idx(len), static_cast<const double*>(a),
+                    static_cast<const double* const*>(c), y);
+}
+
+void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y)
+{
+    for (fint j = 0; j < m; ++j) daxpy(len, alpha[j], cols[j], y);
+}
+
+void reflect_panel(fint len, const double* u, fint m, double* const* cols)
+{
+    double d[panel];
+    ddot_panel(len, u, m, cols, d);
+    for (fint j = 0; j < m; ++j) daxpy(len, -d[j] / u[0], u, cols[j]);
+}
+
+void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols)
+{
+    for (fint j = 0; j < m; ++j) {
+        const double t = -ddot(len, u, cols[j]) / u[0];
+        daxpy(len, t, u, cols[j]);
+    }
+}
+} // namespace tarn
