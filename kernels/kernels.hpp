@@ -128,6 +128,11 @@ void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
                           double* acc);
 
+// acc[j] := acc[j] + cols[j][i]*cols[j][i] for i = 0..len-1 in turn: the
+// sums ddot(len, x, x) of several columns, continued from given partial sums.
+void dsumsq_panel_add(fint len, fint m, const double* const* cols, double* acc);
+void dsumsq_panel_add_plain(fint len, fint m, const double* const* cols, double* acc);
+
 // acc[j] := acc[j] - cols[j][i]*u[i] for i = 0..len-1 in turn: a sum of
 // products subtracted from a given start, one term at a time.
 void dsubdot_panel(fint len, const double* u, fint m, const double* const* cols, double* acc);

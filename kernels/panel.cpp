@@ -37,6 +37,21 @@ template <int M> void dots_fixed(idx len, const double* u, const double* const* 
     for (int j = 0; j < M; ++j) dots[j] = s[j];
 }
 
+// acc[j] := acc[j] + c[j][i]*c[j][i] for i in increasing order, M interleaved.
+template <int M> void sumsq_fixed(idx len, const double* const* c, double* acc)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = acc[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        for (int j = 0; j < M; ++j) s[j] += p[j][i] * p[j][i];
+    }
+    for (int j = 0; j < M; ++j) acc[j] = s[j];
+}
+
 // acc[j] = acc[j] - u[i]*c[j][i] for i in increasing order, M interleaved.
 template <int M> void subdots_fixed(idx len, const double* u, const double* const* c, double* acc)
 {
@@ -171,6 +186,9 @@ template <int M> struct Dots {
         dots_fixed<M>(len, u, c, d);
     }
 };
+template <int M> struct Sumsq {
+    static void run(idx len, const double* const* c, double* d) { sumsq_fixed<M>(len, c, d); }
+};
 template <int M> struct Subdots {
     static void run(idx len, const double* u, const double* const* c, double* d)
     {
@@ -215,6 +233,19 @@ void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const
 void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots)
 {
     for (fint j = 0; j < m; ++j) dots[j] = ddot(len, u, cols[j]);
+}
+
+void dsumsq_panel_add(fint len, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Sumsq>(m, idx(len), cols, acc);
+}
+
+void dsumsq_panel_add_plain(fint len, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] += cols[j][i] * cols[j][i];
+    }
 }
 
 void dsubdot_panel(fint len, const double* u, fint m, const double* const* cols, double* acc)
