@@ -236,7 +236,7 @@ void tri_case(Hash& h, const TriCase& c)
 
 // ---- pivoted Cholesky ------------------------------------------------------
 
-enum class Spd { definite, semidefinite, tridiagonal_ties, indefinite, with_nan, zero };
+enum class Spd { definite, semidefinite, tridiagonal_ties, indefinite, with_nan, zero, late_zero };
 
 struct CholCase {
     const char* name;
@@ -261,6 +261,9 @@ const CholCase chol_cases[] = {
     {"n20_indefinite", 20, 20, Spd::indefinite, 0, 12},
     {"n8_nan", 8, 8, Spd::with_nan, 0, 13},
     {"n6_zero", 6, 6, Spd::zero, 0, 14},
+    {"n49_blocks", 49, 49, Spd::definite, 0, 15},
+    {"n73_rank30", 73, 75, Spd::semidefinite, 30, 16},
+    {"n50_late_zero", 50, 50, Spd::late_zero, 0, 17},
 };
 
 Matrix spd(const CholCase& c)
@@ -292,6 +295,22 @@ Matrix spd(const CholCase& c)
         for (int j = 1; j <= c.n; ++j)
             for (int i = 1; i <= j; ++i) a(i, j) = 0.0;
         break;
+    case Spd::late_zero: {
+        // A = R'R for an integer R with a unit diagonal: without pivoting the
+        // factorisation is exact, and its first zero element is R(30,40).
+        Matrix r(c.n, c.n);
+        for (int j = 1; j <= c.n; ++j)
+            for (int i = 1; i <= j; ++i) r(i, j) = i == j ? 1.0 : double(1 + (i * 7 + j * 3) % 3);
+        r(30, 40) = 0.0;
+        a = golden::random_matrix(c.n, c.n, 6000 + c.seed, c.ld);
+        for (int j = 1; j <= c.n; ++j)
+            for (int i = 1; i <= j; ++i) {
+                double sum = 0.0;
+                for (int k = 1; k <= i; ++k) sum += r(k, i) * r(k, j);
+                a(i, j) = sum;
+            }
+        break;
+    }
     }
     return a;
 }
@@ -363,6 +382,9 @@ const SvdCase svd_cases[] = {
     {"3x3_negligible", 3, 3, 3, SvdKind::negligible, 0, 26, all_jobs},
     {"3x3_underflow_limit", 3, 3, 3, SvdKind::underflow, 0, 9, {0, 11}},
     {"6x4_nan", 6, 4, 6, SvdKind::with_nan, 0, 27, {0, 11}},
+    {"4x2100", 4, 2100, 4, SvdKind::random, 0, 28, {0, 11}},
+    {"30x2049", 30, 2049, 30, SvdKind::random, 0, 29, {0, 21}},
+    {"2060x3", 2060, 3, 2060, SvdKind::random, 0, 30, {0, 11}},
 };
 
 Matrix svd_matrix(const SvdCase& c)
