@@ -507,6 +507,95 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
                double* iselrep, double* ystar, double* hdiag, double* ycomp, double* fitrep,
                double* fitv, double* w1, double* w2, double* yrep) TARN_NOEXCEPT;
 
+/* Hybrid adaptive spline fit. presele2_ selects up to nmax columns of xcand
+ * (the nforce leading ones first) on copies of y and xcand; nbsele_ chooses
+ * the model size nsel; the nsel selected columns are then refitted by
+ * dsnsm1_ as a penalised regression, the forced columns unpenalised and the
+ * others penalised by the candidates' values at one another's centres plus a
+ * ridge. The candidate matrix is a kernel expansion: column nforce + c
+ * (c = 1..ncand - nforce, ncand - nforce <= n) is centred at observation c,
+ * so xcand(a, nforce + b) is candidate nforce + b at the centre of candidate
+ * nforce + a. With R and T the residual sum of squares and the trace of I - A
+ * of the refit at the chosen lambda and f = nforce after the refit,
+ *   edf = n - T,  d = (n - (edf - f)*cost) - f,  sighat = sqrt(R / d),
+ * evaluated in that order. d <= 0 (cost so large that the charged degrees of
+ * freedom reach n) is not refused: sighat is what IEEE arithmetic gives, NaN
+ * for d < 0 and +infinity for d = 0 with R > 0, and nothing traps.
+ *   n        in: number of observations.
+ *   y        in (n): the response, unchanged.
+ *   xcand    in (n*ncand): the candidate matrix, structured as above.
+ *   nforce   in-out: forced (unpenalised) columns, 0 <= nforce <= nmax;
+ *            passed to dsnsm1_ as its null-space dimension, and on return
+ *            that dimension as the driver left it (raised when the penalty
+ *            has lower rank than nsel - nforce, info = -3).
+ *   ncand    in: number of candidates.
+ *   nmax     in: largest model size, nmax <= n; also the leading dimension
+ *            of sig.
+ *   method   in: model-size criterion of nbsele_.
+ *   cost     in: cost per selected basis (nbsele_), also charged in d.
+ *   ridge    in: added to the diagonal of the penalised block of sig.
+ *   iselonly in: 1 return once nsel is chosen; any other value: refit.
+ *   nsel     out: the chosen model size.
+ *   isel     out (nmax): the selection order (presele2_).
+ *   coef     out (nmax): coefficients of the refit, one per selected column
+ *            in selection order (coef(1..nsel)).
+ *   yfit     out (n): fitted values of the refit (y copied, then replaced
+ *            by dsnsm1_).
+ *   sighat   out: the noise standard deviation above.
+ *   edf      out: the equivalent degrees of freedom, the trace of the
+ *            refit's influence matrix.
+ *   crit     out (nmax): the model-size criterion values (nbsele_).
+ *   rss      out (nmax): residual sums of squares of the selection.
+ *   info     out: dsnsm1_'s code, unchanged (for example 1 when nsel <
+ *            nforce, 4 when ngrid > ldcrit); written only when the refit runs.
+ *   lgrange  in-out (2), ldcrit in, ngrid in, job in, trtol in: as for
+ *            dsnsm1_ (job's thousands digit the truncated decomposition).
+ *   iused    out (ncand): use flags of the selection.
+ *   iwork    out (2*nmax - nforce): dsnsm1_'s integer work array.
+ *   ywork    out (n), xwork out (n*ncand), hvec out (n*max(nmax,1)): the
+ *            selection's working arrays (presele2_).
+ *   xsel     out (n*nmax): the refit's design xsel(i,k) = xcand(i, isel(k)),
+ *            k = 1..nsel; on return the canonical form left by dsnsm1_.
+ *   sig      out (nmax*nmax): the refit's penalty, rows and columns 1..nsel:
+ *            zero except sig(a,b) = xcand(isel(a) - nforce, isel(b)) for a, b
+ *            = nforce+1..nsel, plus ridge on the diagonal; on return its
+ *            factorisation (dsnsm1_ reads the upper triangle).
+ *   hatd     in-out (n): as for dsnsm1_ (true values in, hat diagonal out).
+ *   sv       out (nmax): singular values of the penalised block.
+ *   crittab  out (ldcrit*3): criterion table of the search.
+ *   work     out (lwork): dsnsm1_'s work array, lwork = n + nmax + (nmax -
+ *            nforce)*(n + nmax - 2*nforce + 2).
+ *   imeth    in: criterion of the smoothing-parameter search (0 generalized
+ *            maximum likelihood, 1 generalized cross-validation, 2 unbiased
+ *            risk).
+ *   hdiag    out (nmax), ycomp out (nmax), fitv out (n*nmax): the
+ *            selection's Householder diagonal, transformed response and
+ *            fitted values per size.
+ *   w1, w2   work (n).
+ * The lengths declared to dsnsm1_ are those above, from the entry values of
+ * nmax and nforce; they cover its need for any nsel <= nmax. They are formed
+ * in 64-bit arithmetic and clamped to the 32-bit range (the driver refuses a
+ * need beyond 2^31 - 1 with info = 2).
+ * Returns without a refit, leaving yfit, coef, info, sighat, edf, nforce and
+ * every array of the refit (xsel, sig, hatd, sv, crittab, work, iwork,
+ * lgrange) untouched, when iselonly = 1 or when nsel = nforce (no penalised
+ * part). When dsnsm1_ returns info > 0, sighat and edf are not written.
+ * When the selection ends early (a step k finds no candidate, isel(k..nmax)
+ * = 0, rss and crit of those sizes not written), the size is chosen among
+ * the k - 1 sizes made, as if nmax were k - 1.
+ * The preconditions of presele2_ and nbsele_ are the caller's. Takes the n
+ * doubles of heap scratch of presele2_ (exit status 1 or 2 as there). Uses
+ * gcvcom_: not safe to run concurrently with another of its users. */
+void has1_(const int32_t* n, const double* y, const double* xcand, int32_t* nforce,
+           const int32_t* ncand, const int32_t* nmax, const int32_t* method, const double* cost,
+           const double* ridge, const int32_t* iselonly, int32_t* nsel, int32_t* isel,
+           double* coef, double* yfit, double* sighat, double* edf, double* crit, double* rss,
+           int32_t* info, double* lgrange, const int32_t* ldcrit, const int32_t* ngrid,
+           const int32_t* job, const double* trtol, int32_t* iused, int32_t* iwork, double* ywork,
+           double* xwork, double* hvec, double* xsel, double* sig, double* hatd, double* sv,
+           double* crittab, double* work, const int32_t* imeth, double* hdiag, double* ycomp,
+           double* fitv, double* w1, double* w2) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing spline models
  * ====================================================================== */
@@ -783,6 +872,573 @@ void duni_(const double* x, const int32_t* ldx, const int32_t* nobs, const int32
 void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, const double* wt,
            int32_t* perm, const int32_t* rep, double* ssrep, const int32_t* iflag) TARN_NOEXCEPT;
 
+/* Evaluates a fitted thin plate or partial thin plate spline at new points:
+ * ypred = T_p d + S_p theta + K_p c, with T_p the npoly = mkpoly_(m, dim)
+ * monomials of the new points (column order of dmaket_), S_p the ncov1 +
+ * ncov2 covariates at the new points (both groups, as the columns of one
+ * matrix) and K_p(i,j) = E(|xpred(i,.) - xu(j,.)|) the kernel of dmakek_.
+ * The coefficients are in the order the drivers return them: d (npoly), the
+ * covariate coefficients (ncov1, then ncov2), c (nuobs); for dtpss_ use
+ * ncov1 = its ncov and ncov2 = 0. The products are added by dgemv_ in this
+ * order, the first clearing ypred.
+ *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
+ *   ldxpred (in)  leading dimension of xpred, >= npred.
+ *   npred   (in)  number of new points; 0 computes nothing and reports 0.
+ *   dim     (in)  variables, > 0.
+ *   m       (in)  order, > 0, with 2m > dim.
+ *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
+ *                 (rows 1..nuobs of the driver's design array).
+ *   ldxu    (in)  leading dimension of xu.
+ *   nuobs   (in)  number of distinct design points, > 0.
+ *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
+ *                 read when there are none).
+ *   ldspred (in)  leading dimension of spred.
+ *   ncov1, ncov2 (in) covariates of the first and second group.
+ *   coef    (in)  ncoef coefficients, layout above.
+ *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
+ *   ypred   (out) npred predicted values.
+ *   work    (work) lwork doubles: T_p, then K_p, leading dimension npred.
+ *   lwork   (in)  >= (npoly + nuobs) * npred.
+ *   iwork   (work) dim integers, for dmaket_.
+ *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0 or 2m <= dim;
+ *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
+ *                 info only); 4 the monomial guard of dmaket_ tripped (work
+ *                 partly written, ypred untouched). The counts are compared
+ *                 in 64-bit arithmetic. */
+void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, const int32_t* dim,
+            const int32_t* m, const double* xu, const int32_t* ldxu, const int32_t* nuobs,
+            const double* spred, const int32_t* ldspred, const int32_t* ncov1,
+            const int32_t* ncov2, const double* coef, const int32_t* ncoef, double* ypred,
+            double* work, const int32_t* lwork, int32_t* iwork, int32_t* info) TARN_NOEXCEPT;
+
+/* Fits a thin plate smoothing spline of order m in dim variables with ncov
+ * parametric covariates, choosing the smoothing parameter by generalized
+ * cross-validation (dgcv1_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_j c_j E(|x - u_j|),
+ * phi the npoly = mkpoly_(m, dim) monomials of dmaket_, E the kernel of
+ * dmakek_, u_j the nu distinct design points; f minimises sum_i (y_i -
+ * f(x_i))^2 + n*lambda*c'Kc subject to T'c = 0 (T = [monomials, covariates]
+ * at the u_j, K the kernel among them), n = nobs. nnull = npoly + ncov. With
+ * the replicate search (dreps_) the observations are sorted, the replicated
+ * points collapsed to their groups with weights w_p = sqrt(group size) and
+ * responses sum/w_p (dsuy_), the pure error ssrep carried into the
+ * criterion, and the results mapped back to every observation in the
+ * caller's order. The problem is set up by dsetup_ at the nu points and the
+ * penalised block of F'KF decomposed by dsgdc1_.
+ *   des    (in-out) lddes by dim, one design point per observation. With the
+ *                 replicate search it is sorted and compacted in place:
+ *                 rows 1..nu hold the distinct points u_j in sorted order.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in-out) lds by ncov covariates; sorted and compacted like des
+ *                 with the replicate search. Not referenced when ncov = 0.
+ *   lds    (in)  leading dimension of s.
+ *   ncov   (in)  covariate columns, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values, in the
+ *                 caller's order (every member of a group gets the fit of
+ *                 its point).
+ *   ngrid  (in)  grid points of the search, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: the true values on entry when the thousands digit
+ *                 of job is set; the hat diagonal on return, in the caller's
+ *                 order, when the tens digit is set (a member of group p
+ *                 gets the weighted problem's value at p divided by w_p^2).
+ *                 With the replicate search the true values are sorted and
+ *                 compacted like y, so that the diagnostics compare the fit
+ *                 with them on the same scale: srchsum(7) is then the mean of
+ *                 (fit - true)^2 over all nobs observations when the true
+ *                 values agree within each group. With the diagnostics and
+ *                 without the hat diagonal hatd is destroyed on return (its
+ *                 rotated, compacted form). Untouched when neither digit is
+ *                 set.
+ *   lgrange (in-out) 2: search interval of t = log10(n*lambda), read when the
+ *                 hundreds digit of job is set (equal ends fix lambda),
+ *                 otherwise computed and written back.
+ *   fitsum (out) 5: slots 1 to 4 as dgcv1_ (lambda, penalty value, RSS and
+ *                 trace of I - A over the nobs observations); slot 5 the pure
+ *                 error sum of squares ssrep (0 without the replicate search).
+ *   iout   (out) 4: iout(1) = nu - nnull, the number of singular values (on
+ *                 info 103 the code of the singular value decomposition);
+ *                 iout(2) = nnull + nu, the number of coefficients; iout(3) =
+ *                 nnull; iout(4) = nu. Counts beyond the 32-bit range are
+ *                 stored as INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly, the column order of dmaket_), theta
+ *                 (ncov), then c (nu, one per distinct point in the order of
+ *                 the compacted des), for the unweighted problem. dpred_
+ *                 with ncov1 = ncov and ncov2 = 0 evaluates the spline.
+ *   sv     (out) nu - nnull: the singular values d of the penalised block,
+ *                 largest first (its eigenvalues are their squares).
+ *   crittab (out) ldcrit by 3: the criterion table of dgcv1_.
+ *   ldcrit (in)  leading dimension of crittab.
+ *   srchsum (out) 9: the search summary of dgcv1_.
+ *   work   (work) lwork doubles, leading dimension nu throughout: the weights
+ *                 (nu), T and its QR form (nu*nnull), K and then F'KF with
+ *                 the eigenvectors G in its trailing block (nu*nu), the QR
+ *                 auxiliary vector (nnull), then scratch.
+ *   lwork  (in)  >= nu*(nnull + nu + 2) + nobs + e, with e = max(0, 2*nnull -
+ *                 nu) when nu > nnull (the criterion driver's scratch of nobs
+ *                 + nnull) and e = max(0, nnull - nobs) when nu <= nnull.
+ *                 nu = nobs is always enough. With the replicate search also
+ *                 lwork >= nobs before it runs.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the pivot of dsgdc1_ (nu - nnull).
+ *   liwork (in)  >= 2*nobs + max(nu - nnull, dim); with the replicate search
+ *                 also >= 2*nobs before it runs.
+ *   job    (in)  decimal digits: units != 0 search and collapse replicates;
+ *                 tens != 0 the hat diagonal; hundreds != 0 the caller's
+ *                 lgrange; thousands (and above) != 0 the diagnostics against
+ *                 the true values in hatd (crittab column 3, srchsum(7..9)).
+ *                 job/10 is the job of dgcv1_.
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov < 0, ngrid < 0, ngrid >
+ *           ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      3, 4 with the replicate search, lwork < nobs or liwork < 2*nobs,
+ *           before it runs: only info and iout(3) written.
+ *      2    two observations share a design point but differ in a covariate
+ *           (replicate search): des and s are sorted (not compacted),
+ *           work(1..nobs) and iwork(1..2*nobs) written.
+ *      3, 4 lwork or liwork below the lengths above: iout(2), iout(4) written
+ *           as well, and with the replicate search des and s sorted and
+ *           compacted, work(1..nobs) and iwork(1..2*nobs) written.
+ *      11   the monomial guard of dmaket_.
+ *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
+ *           lengths pass); the penalised block not numerically positive
+ *           definite (for example two observations at one point without the
+ *           replicate search); its decomposition failed.
+ *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
+ *           distinct points than null-space terms; nothing is read or
+ *           written outside the layout on the way), 204 an inverted caller's
+ *           lgrange, 211 to 221 as dgcv_ describes.
+ *      0, -1, -2  success, with the search's warning.
+ *   On codes from 11 on the outputs are partly written: work and iwork,
+ *   with the replicate search des and s sorted and compacted; from 101 on
+ *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
+ *   (and hatd when treated) sorted and compacted; 211 to 221 as dgcv1_
+ *   leaves them. The sizes are compared in 64-bit arithmetic. gcvcom_ is
+ *   left as the search leaves it. */
+void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+            const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov, double* y,
+            const int32_t* ngrid, double* hatd, double* lgrange, double* fitsum, int32_t* iout,
+            double* coef, double* sv, double* crittab, const int32_t* ldcrit, double* srchsum,
+            double* work, const int32_t* lwork, int32_t* iwork, const int32_t* liwork,
+            const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
+/* Fits a partial thin plate smoothing spline of order m in dim variables
+ * with two groups of parametric covariates, choosing the smoothing
+ * parameter by generalized cross-validation (dsnsm_):
+ *   f(x) = sum_k d_k phi_k(x) + sum_l theta_l s_l + sum_l gamma_l s'_l
+ *          + sum_j c_j E(|x - u_j|),
+ * phi the npoly monomials of dmaket_, s the ncov1 covariates of the first
+ * group, s' the ncov2 of the second, E the kernel of dmakek_ and u_j the nu
+ * distinct design points. nt = npoly + ncov1, nnull = nt + ncov2, npar =
+ * ncov2 + nu, w = nu - nt. Every observation stays a row of the design: f
+ * minimises sum_i (y_i - f(x_i))^2 + n*lambda*c'K_u c subject to T_u'c = 0
+ * (T = [monomials, s], K_u the kernel among the u_j), n = nobs. Two
+ * observations are replicates when their design points and first-group
+ * covariates agree (dreps_); the second group is not compared. The
+ * distinct points are the first appearances in the caller's order. With
+ * T_u = Q_u R_u (QR) and Q2 the last w columns of Q_u, dctsx_ assembles X =
+ * [T_obs, S', K_obs Q2] and Sigma = diag(0, Q2'K_u Q2), dsnsm_ solves that
+ * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
+ *   des    (in-out) lddes by dim, one design point per observation; on
+ *                 return rows 1..nu hold the distinct points u_j in order of
+ *                 first appearance (also on info 6 and 1000 + c, c > 1). On
+ *                 info 1 to 5 and 1001 it is as on entry.
+ *   lddes  (in)  leading dimension of des, >= nobs.
+ *   nobs   (in)  observations, > 0.
+ *   dim    (in)  variables, > 0.
+ *   m      (in)  order, > 0, with 2m > dim.
+ *   s      (in)  lds by ncov1 + ncov2 covariates, first group then second;
+ *                 sorted while the replicates are searched and put back, so
+ *                 it is as on entry on return (writable).
+ *   lds    (in)  leading dimension of s.
+ *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
+ *   y      (in-out) nobs: the response; on return the fitted values.
+ *   ngrid  (in)  grid points, 0 <= ngrid <= ldcrit.
+ *   hatd   (in-out) nobs: as dsnsm_ (true values in, hat diagonal out).
+ *   lgrange (in-out) 2: as dsnsm_.
+ *   fitsum (out) 5: as dsnsm_ leaves it (slot 5 from the truncation).
+ *   iout   (out) 4: iout(1) = the number of singular values used; iout(2)
+ *                 = nnull + nu; iout(3) = nnull (as the reduction left it);
+ *                 iout(4) = nu. Counts beyond the 32-bit range are stored as
+ *                 INT32_MAX.
+ *   coef   (out) nnull + nu: d (npoly), theta (ncov1), gamma (ncov2), then c
+ *                 (nu, one per distinct point, in the order of des). dpred_
+ *                 with the same ncov1 and ncov2 evaluates the spline.
+ *   sv     (out) w: the singular values of dsnsm_.
+ *   crittab (out) ldcrit by 3; ldcrit (in); srchsum (out) 9: as dsnsm_.
+ *   work   (work) lwork doubles: T_obs (nobs*nt), T_u and its QR form
+ *                 (nu*nt), K_obs and then X (L*npar, L = max(npar, nobs)),
+ *                 Sigma (npar*npar), the QR auxiliary vector (nt), then the
+ *                 scratch of dctsx_ (nu), of dsnsm_ and of the
+ *                 back-transformation (nu).
+ *   lwork  (in)  >= U + max(V, nu), U = L*npar + npar*npar + nt*(nobs + nu)
+ *                 + nt and V = npar + nobs + w*(npar + nobs - 2*nnull + 2),
+ *                 the work dsnsm_ checks.
+ *   iwork  (work) liwork integers: the sorting permutation (nobs), the
+ *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
+ *                 and the integers of dsnsm_.
+ *   liwork (in)  >= 2*nobs + max(npar + w, dim) (npar + w the integers
+ *                 dsnsm_ checks); >= 2*nobs before the replicate search.
+ *   job    (in)  passed to dsnsm_: job/1000 != 0 the truncated
+ *                 decomposition, job mod 1000 the criterion digits
+ *                 (hundreds diagnostics, tens the caller's lgrange, units
+ *                 the hat diagonal).
+ *   info   (out) checked in this order:
+ *      1    nobs <= 0, m <= 0, dim <= 0, ncov1 < 0, ncov2 < 0, ngrid < 0,
+ *           ngrid > ldcrit, or 2m <= dim: only info and iout(3) written.
+ *      4    liwork < 2*nobs, before the replicate search: the same.
+ *      2    two observations share a design point but differ in a covariate
+ *           of the first group: iout(2), iout(4) and iwork(1..2*nobs)
+ *           written; des and s as on entry.
+ *      1001 nu <= nt: no penalised coefficient (the code dsnsm_ gives
+ *           nnull >= npar), refused before the design is assembled; written
+ *           as for 2.
+ *      3, 4 lwork or liwork below the lengths above: written as for 2.
+ *      5    the monomial guard of dmaket_.
+ *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
+ *           raised the null space, iout(3) > nnull): the search results
+ *           are written, coef(nnull+1..) holds z, not transformed.
+ *      1000 + c  dsnsm_ failed with code c (for example 1101 when nnull >
+ *           nobs, 1205 an inverted caller's lgrange).
+ *      0, -1, -2  success, with the search's warning.
+ *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
+ *   search leaves it. */
+void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
+             const int32_t* m, double* s, const int32_t* lds, const int32_t* ncov1,
+             const int32_t* ncov2, double* y, const int32_t* ngrid, double* hatd, double* lgrange,
+             double* fitsum, int32_t* iout, double* coef, double* sv, double* crittab,
+             const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+             int32_t* iwork, const int32_t* liwork, const int32_t* job,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Reduction of a semi-norm smoothing problem. The problem has nobs
+ * observations y, a design X (nobs x npar) and a symmetric positive
+ * semidefinite penalty Sigma (npar x npar, read from its upper triangle)
+ * whose null space has dimension nnull; w = npar - nnull coefficients are
+ * penalised, n' = nobs - nnull. For n*lambda > 0 the fit minimises
+ * ||y - X*beta||^2 + n*lambda*beta'*Sigma*beta. The numerical rank r of
+ * Sigma is taken from its pivoted Cholesky factor P'*Sigma*P = R'*R: the
+ * largest j among the positive pivots with (R(j,j)/R(1,1))^2 > eps, eps =
+ * 2^-52 (formed at run time by halving 0.5 fifty-two times and doubling).
+ * R1 = the first r rows of R; R1' = Q_S*[U_S; 0] (QR without pivoting),
+ * Q_S = [Q1 Q2], U_S upper triangular r x r. In the coefficients theta of
+ * beta = P*Q_S*diag(U_S^-T, I)*theta the penalty is the sum of squares of
+ * theta(1..w) and the design is X~ = [X*P*Q1*U_S^-T, X*P*Q2]. After a
+ * failure (info > 0) the arrays hold whatever the steps completed left in
+ * them, except where a routine says that nothing is written. */
+
+/* Factors the penalty: pivoted Cholesky, numerical rank r, then the QR
+ * factorisation of R1'.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return
+ *        columns 1..r hold the compact QR form of R1' (U_S on and above the
+ *        diagonal of rows 1..r, the reflections below; R1' was written over
+ *        the first r columns, its column j = (0, ..., 0, R(j,j..npar))).
+ *        Columns r+1..npar keep what the Cholesky step left.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in: order of Sigma.
+ * nnull  in-out: the declared null-space dimension; set to npar - r when
+ *        that is larger (info = -3).
+ * qrv    out (npar): scratch of the Cholesky step, then qrv(1..r) the
+ *        auxiliary vector of the QR factorisation.
+ * ipvt   out (npar): the Cholesky pivot, position j holds the row and
+ *        column of Sigma moved to place j.
+ * info   out: 0; 1 when r > npar - nnull (the Cholesky step is done, R1' is
+ *        not formed, nnull unchanged); -3 when r < npar - nnull (a warning:
+ *        nnull was raised and the factorisation is complete). A numerically
+ *        zero Sigma (r = 0, also a zero or infinite first pivot) gives
+ *        nnull = npar and info = -3 whenever npar - nnull > 0. */
+void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnull, double* qrv,
+            int32_t* ipvt, int32_t* info) TARN_NOEXCEPT;
+
+/* Eigen-decomposition of a positive definite penalty: Sigma = G*diag(sv^2)*G'
+ * with G orthonormal (G = P*U from L = R' = U*D*V', sv = diag(D)). The sign
+ * of each column of G is what the decomposition produces.
+ * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return G, one
+ *        eigenvector per column, in the order of sv.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * npar   in-out: order of Sigma; overwritten with the error code of the
+ *        singular value decomposition when that fails (info = 3).
+ * sv     out (npar): the singular values of R', largest first; the
+ *        eigenvalues of Sigma are their squares.
+ * ipvt   out (npar): the Cholesky pivot.
+ * work   work (lwork).
+ * lwork  in: length of work, >= 2*npar.
+ * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
+ *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
+ *        and sig hold the Cholesky step); 3 when the singular value
+ *        decomposition failed. npar <= 0 gives info = 0 and writes nothing
+ *        else. */
+void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
+             double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
+
+/* Changes the coefficients so that the penalty becomes a sum of squares:
+ * X := X~ = [X*P*Q1*U_S^-T, X*P*Q2], with the factors dsgdc_ left.
+ * x      in-out (ldx, npar): X in rows 1..nobs; X~ on return.
+ * ldx    in: leading dimension of x, >= nobs.
+ * nobs   in: number of rows transformed.
+ * npar   in: number of columns.
+ * nrank  in: w, the number of penalised coefficients (the rank r from
+ *        dsgdc_), 0 <= nrank <= npar; nrank = 0 gives X~ = X*P.
+ * sig    in (ldsig, npar): the QR form of R1' from dsgdc_; its diagonal is
+ *        replaced during the call and restored before it returns.
+ * ldsig  in: leading dimension of sig.
+ * qrv    in (nrank): its auxiliary vector.
+ * ipvt   in (npar): the Cholesky pivot; written while the columns are
+ *        permuted and restored on return.
+ * work   work (npar): one row.
+ * info   out: 0; 1 when U_S has a zero diagonal element: the columns of x
+ *        are then permuted by P and no row is transformed. */
+void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+            const int32_t* nrank, double* sig, const int32_t* ldsig, const double* qrv,
+            int32_t* ipvt, double* work, int32_t* info) TARN_NOEXCEPT;
+
+/* Truncated singular value decomposition of a tall A (nrow x ncol, nrow >=
+ * ncol): A*P = Q*R by QR with column pivoting; with the tail sums S_j = the
+ * sum of the squares of R(i, i..ncol) over i = j..ncol, the kept rank k is
+ * the smallest j with S_j < tol*||A||_F^2 (ncol when there is none; row k
+ * itself is kept). R1 = rows 1..k of R, R1' = V1*D*W', and A ~ U*D*(P*V1)'
+ * with U = Q1*W, Q1 the first k columns of Q. tol = 0 keeps every row and
+ * gives a full decomposition.
+ * a      in-out (lda, ncol): A; destroyed (the QR form, and R1' in its first
+ *        k columns when no left vectors are asked for).
+ * lda    in: leading dimension of a, >= nrow.
+ * nrow, ncol  in: dimensions of A.
+ * tol    in: relative truncation tolerance.
+ * rank   out: k.
+ * sv     out (ncol): the singular values, largest first; sv(k+1..ncol) = 0.
+ * u      out (ldu, *): left singular vectors, tens digit of job 2 or more:
+ *        the k columns of U; 1: U and then, in columns k+1..nrow, the
+ *        trailing columns of Q (nrow columns in all); 0: not referenced.
+ *        With the tens digit 2 or more u may be the array a itself.
+ * ldu    in: leading dimension of u, >= nrow.
+ * v      out (ldv, k): the right singular vectors P*V1, one per column, in
+ *        the order of the columns of A, when the units digit of job is not
+ *        0; otherwise not referenced.
+ * ldv    in: leading dimension of v, >= ncol.
+ * ssqtr  out: S_k, the sum of squares dropped with rows k..ncol counted;
+ *        0 when no row qualifies.
+ * work   work (lwork): 2*ncol without left vectors, ncol + nrow + ncol*k
+ *        with them. work(1..ncol) the QR auxiliary vector, then the
+ *        superdiagonal and one row of U; work(ncol+1..ncol+nrow) scratch of
+ *        length nrow; with left vectors work(ncol+nrow+1..) holds R1'
+ *        (ncol x k, leading dimension ncol) and then W.
+ * lwork  in: length of work; not read.
+ * ipvt   work (ncol): the QR column pivot.
+ * lipvt  in: length of ipvt; not read.
+ * job    in: its last two decimal digits, read as for dsvdc_: tens digit
+ *        (job mod 100)/10 for U, units digit job mod 10 for V, as above.
+ * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
+ *        reports it; the outputs are then partly written). nrow < ncol is
+ *        refused with info = ncol (no singular value computed) and nothing
+ *        else is written; ncol <= 0 gives rank = 0, ssqtr = 0, info = 0 and
+ *        nothing else is written. */
+void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol,
+             const double* tol, int32_t* rank, double* sv, double* u, const int32_t* ldu,
+             double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+             int32_t* ipvt, const int32_t* lipvt, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+
+/* Splits off the unpenalised columns by QR and decomposes the rest. With
+ * w = nrank, nnull = npar - w, n' = nobs - nnull: X~2 = x(., w+1..npar) =
+ * Q_N*[R_N; 0] (QR without pivoting), x(., 1..w) := Q_N'*X~1, and B = rows
+ * nnull+1..nobs of it (n' x w) = U_B*D*V' by the full decomposition, or by
+ * dtsvdc_ with tolerance trtol*2^-52 when trunc != 0. When n' < w, B' is
+ * formed at the same corner x(nnull+1, 1) (rows up to npar) and decomposed,
+ * and the two sets of vectors are swapped afterwards. The result is the
+ * canonical form described at ddcom_ (x, qrv = dec(w+1..npar), sv = dec(npar+1..),
+ * v = dec(npar+w+1..), nsv, ssqtr).
+ * x      in-out (ldx, npar): X~ on entry; the canonical form on return.
+ * ldx    in: leading dimension, >= nobs; >= npar when n' < w.
+ * nobs, npar  in: rows and columns.
+ * nrank  in: w; the last npar - w columns are the unpenalised ones.
+ * trtol  in: truncation tolerance factor, >= 0.
+ * qrv    out (npar - w): auxiliary vector of the QR factorisation of X~2.
+ * sv     out (w): the singular values of B, largest first; entries beyond
+ *        min(n', w) are set to 0, and with truncation those beyond nsv are 0.
+ * nsv    out: min(n', w) without truncation, the kept rank with it; the
+ *        code of the failed decomposition on info 4 to 7.
+ * v      out (ldv, w): right singular vectors V, one per column (1..nsv).
+ * ldv    in: leading dimension of v, >= w.
+ * ssqtr  out: 0 without truncation, the tail sum of dtsvdc_ with it.
+ * work   work (lwork).
+ * lwork  in: >= w + nobs + w*min(n', w).
+ * iwork  work (w): pivot scratch of the truncated decomposition.
+ * liwork in: length of iwork; not read.
+ * trunc  in: 0 full decomposition, otherwise truncated.
+ * info   out, checked in this order before anything is written: 1 lwork too
+ *        short; 2 trtol < 0; 3 n' < w and npar > ldx; 8 nrank < 0, nrank >
+ *        npar or n' < 0 (fewer observations than unpenalised columns). Then
+ *        4 / 5 when n' < w and the truncated / full decomposition failed,
+ *        6 / 7 when n' >= w and the truncated / full decomposition failed.
+ *        When min(n', w) = 0 there is nothing to decompose: nsv = 0,
+ *        ssqtr = 0, sv and v are not written beyond the zeros above. */
+void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
+           const int32_t* nrank, const double* trtol, double* qrv, double* sv, int32_t* nsv,
+           double* v, const int32_t* ldv, double* ssqtr, double* work, const int32_t* lwork,
+           int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+           int32_t* info) TARN_NOEXCEPT;
+
+/* Reduces a semi-norm problem to canonical form: dsgdc_, dcrtz_, dzdc_.
+ * On success, with w = npar - nnull for the nnull returned and n' = nobs -
+ * nnull, the canonical form is:
+ *   x(1..nobs, w+1..npar)     the compact QR form of X~2 = Q_N*[R_N; 0]:
+ *                             R_N on and above the diagonal of rows 1..nnull;
+ *   dec(w+1..npar)            its auxiliary vector;
+ *   x(1..nnull, 1..w)         A, the first nnull rows of Q_N'*X~1;
+ *   x(nnull+1..nobs, 1..nsv)  U_B, the left singular vectors of B, the other
+ *                             n' rows of Q_N'*X~1 (B = U_B*D*V'); when n' < w
+ *                             rows nobs+1..npar of these columns hold scratch;
+ *   dec(npar+1..npar+w), sv(1..w)  the singular values of B, largest first;
+ *                             entries beyond nsv are 0;
+ *   dec(npar+w+1..npar+w+w*w) V, w x w with leading dimension w, the right
+ *                             singular vectors (columns 1..nsv meaningful);
+ *   sig(1..npar, 1..w)        the compact QR form of R1' = Q_S*[U_S; 0]:
+ *                             U_S on and above the diagonal of rows 1..w;
+ *   dec(1..w)                 its auxiliary vector;
+ *   ipvt(1..npar)             the Cholesky pivot P;
+ *   nsv                       min(n', w), or the kept rank with truncation;
+ *   ssqtr                     0, or the tail sum of the truncation.
+ * For n*lambda, with z = Q_N'*y, zr = U_B'*z(nnull+1..nobs) and gamma(j) =
+ * sv(j)*zr(j)/(sv(j)^2 + n*lambda), the fit is beta = P*Q_S*[U_S^-T*theta1;
+ * theta2] with theta1 = V*gamma and R_N*theta2 = z(1..nnull) - A*theta1.
+ * x      in-out (ldx, npar): X; the canonical form on return.
+ * ldx    in: leading dimension of x, >= nobs and >= npar.
+ * sig    in-out (ldsig, npar): Sigma (upper triangle); its factorisation.
+ * ldsig  in: leading dimension of sig, >= npar.
+ * nobs   in: number of observations, > 0.
+ * npar   in: number of coefficients, > 0.
+ * nnull  in-out: null-space dimension, 0 <= nnull < npar and nnull <= nobs;
+ *        raised to npar - r when Sigma has lower numerical rank r (info -3).
+ * trtol  in: truncation tolerance factor, >= 0 (checked also without
+ *        truncation); the truncated decomposition uses trtol*2^-52.
+ * nsv    out: the number of singular triplets kept; on info 34 to 37 the
+ *        code of the failed decomposition.
+ * sv     out (w): the singular values (copied from dec, also after a failure
+ *        of the decomposition step).
+ * ipvt   out (npar): the Cholesky pivot.
+ * dec    out (ldec): the decomposition store above.
+ * ldec   in: >= 2*npar - nnull + w*w (declared nnull).
+ * ssqtr  out: the tail sum of squares of the truncation, 0 without.
+ * work   work (lwork).
+ * lwork  in: >= nobs + w*(nobs - nnull + 1) (declared nnull).
+ * iwork  work (liwork).
+ * liwork in: >= w.
+ * trunc  in: 0 full singular value decomposition, otherwise truncated.
+ * info   out: checked in this order, each writing nothing but info:
+ *        1 nobs <= 0, npar <= 0, nnull < 0, w <= 0, nnull > nobs, ldx < nobs,
+ *          ldx < npar or trtol < 0;
+ *        2 ldec too short; 3 lwork too short; 4 liwork < w.
+ *        Then 11 Sigma has numerical rank above npar - nnull; 21 U_S singular;
+ *        31 to 38 the codes 1 to 8 of dzdc_ (38: the raised nnull exceeds
+ *        nobs); -3 success with nnull raised. A numerically zero Sigma
+ *        (r = 0) is not refused: nnull = npar, w = 0, the canonical form is
+ *        the QR form of X*P with nsv = 0 and ssqtr = 0, info = -3 (or 38
+ *        when npar > nobs). */
+void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, const int32_t* nobs,
+            const int32_t* npar, int32_t* nnull, const double* trtol, int32_t* nsv, double* sv,
+            int32_t* ipvt, double* dec, const int32_t* ldec, double* ssqtr, double* work,
+            const int32_t* lwork, int32_t* iwork, const int32_t* liwork, const int32_t* trunc,
+            int32_t* info) TARN_NOEXCEPT;
+
+/* Semi-norm smoothing drivers: the fit of a semi-norm problem in one call.
+ * The problem (design X, penalty Sigma, w = npar - nnull, as for ddcom_) is
+ * reduced to canonical form by ddcom_, and the smoothing parameter is chosen
+ * by a criterion driver (see Smoothing-parameter selection): dsnsm_ by
+ * dgcv_ (generalized cross-validation), dsnsm1_ by dgcvnew_ (the criterion
+ * imeth). The fit minimises ||y - X*beta||^2 + nobs*lambda*beta'*Sigma*beta
+ * for the lambda chosen. All sizes are formed in 64-bit arithmetic.
+ *   x       in-out (ldx, npar): X; on return the canonical form of ddcom_
+ *           (the decomposed design of the criterion drivers).
+ *   ldx     in: leading dimension of x, >= nobs and >= npar (else 101).
+ *   y       in-out (nobs): the response; on return the fitted values.
+ *   sig     in-out (ldsig, npar): Sigma in its upper triangle; on return its
+ *           factorisation (ddcom_).
+ *   ldsig   in: leading dimension of sig, >= npar.
+ *   nobs    in: number of observations, > 0.
+ *   npar    in: number of coefficients, > 0.
+ *   nnull   in-out: null-space dimension, 0 <= nnull < npar and nnull <=
+ *           nobs (else 101); raised by the reduction when Sigma has lower
+ *           rank than npar - nnull (info -3).
+ *   hatd    in-out (nobs): the true function values on entry when the
+ *           hundreds digit of job is set; the hat diagonal on return when
+ *           the units digit is set; otherwise not touched.
+ *   trtol   in: truncation tolerance factor, >= 0; the truncated
+ *           decomposition uses trtol*2^-52 (checked also without it).
+ *   lgrange in-out (2): search interval of t = log10(nobs*lambda); given by
+ *           the caller when the tens digit of job is set, otherwise computed
+ *           and written back.
+ *   ngrid   in: grid points of the search, 0 <= ngrid <= ldcrit.
+ *   fitsum  out (5): lambda, the penalty value, the residual sum of squares,
+ *           the trace of I - A, and fitsum(5) = 1 / (s/nobs/lambda + 1)
+ *           formed in that order, s the tail sum of squares the truncation
+ *           dropped; s = 0 (always without truncation) gives fitsum(5) = 1,
+ *           also when lambda has underflowed to 0 (a caller's interval below
+ *           about -323), where the formula would give 0/0. After a
+ *           failure (info > 100) fitsum(5) holds what the reduction left in
+ *           it (s once the decomposition has succeeded) and slots 1 to 4
+ *           what the criterion driver left.
+ *   iout    out (3): iout(1) = nsv, the number of singular values kept;
+ *           iout(2) = npar; iout(3) = nnull after the reduction. iout(1)
+ *           and iout(3) are written once the reduction has run, whatever
+ *           its outcome; iout(1) is then 0 when the reduction stopped
+ *           before decomposing (101 to 133, 138) and the failed
+ *           decomposition's code on 134 to 137.
+ *   coef    out (npar): the coefficients beta, in the caller's order.
+ *   sv      out (npar - nnull): the singular values of the penalised block,
+ *           largest first (ddcom_).
+ *   crittab out (ldcrit, 3): the criterion table of the search.
+ *   ldcrit  in: leading dimension of crittab.
+ *   srchsum out (9): the search summary.
+ *   iwork   out (liwork): iwork(1..npar) the penalty pivot ipvt, then the
+ *           reduction's scratch.
+ *   liwork  in: length of iwork, >= npar + w = 2*npar - nnull.
+ *   work    out (lwork): work(1..ldec), ldec = 2*npar - nnull + w*w, the
+ *           canonical store dec of ddcom_; the rest is scratch.
+ *   lwork   in: length of work, >= ldec + nobs + w*(nobs - nnull + 1).
+ *   job     in: job/1000 (integer division) 0 the full singular value
+ *           decomposition, otherwise the truncated one; job - 1000*(job/1000)
+ *           the job of the criterion driver (hundreds digit diagnostics
+ *           against the true values in hatd, tens digit the caller's
+ *           lgrange, units digit the hat diagonal).
+ *   info    out, checked in this order, codes 1 to 4 writing nothing but
+ *           info and iout(2):
+ *      1    nobs <= 0, npar <= 0, nnull < 0 or nnull >= npar
+ *      2    lwork too short
+ *      3    liwork too short
+ *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
+ *   then
+ *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
+ *               nnull > nobs), 111 (Sigma has rank above npar - nnull), 121,
+ *               131 to 138; the arrays hold what the reduction left
+ *      200 + c  the criterion driver failed with code c: 201 when the
+ *               reduction raised nnull to npar (Sigma numerically zero,
+ *               nothing penalised), 205 an inverted caller's interval, 211,
+ *               212, 221, 222 (dsnsm1_ also 206: imeth outside 0..2); the
+ *               arrays hold what the criterion driver left
+ *      -3   success, nnull was raised; a warning of the criterion driver is
+ *           then not reported
+ *      -1, -2  success with the criterion driver's warning (t at an end of
+ *           the interval)
+ *   imeth   in: dsnsm1_ only: 0 generalized maximum likelihood, 1
+ *           generalized cross-validation (dsnsm_'s results), 2 unbiased risk.
+ * gcvcom_ is left as the search leaves it; not safe to run concurrently with
+ * another user of gcvcom_. */
+void dsnsm_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+            const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+            const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+            int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+            double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+            const int32_t* lwork, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+void dsnsm1_(double* x, const int32_t* ldx, double* y, double* sig, const int32_t* ldsig,
+             const int32_t* nobs, const int32_t* npar, int32_t* nnull, double* hatd,
+             const double* trtol, double* lgrange, const int32_t* ngrid, double* fitsum,
+             int32_t* iout, double* coef, double* sv, double* crittab, const int32_t* ldcrit,
+             double* srchsum, int32_t* iwork, const int32_t* liwork, double* work,
+             const int32_t* lwork, const int32_t* job, int32_t* info,
+             const int32_t* imeth) TARN_NOEXCEPT;
+
 /* ======================================================================
  * Smoothing-parameter selection
  *
@@ -947,6 +1603,271 @@ void dvlop1_(const double* zr, const double* sv, const int32_t* n, const int32_t
              const int32_t* ngrid, double* nlam, double* crittab, const int32_t* ldcrit,
              double* srchsum, double* rsstr, const int32_t* keeprange, int32_t* info,
              const int32_t* imeth) TARN_NOEXCEPT;
+
+/* Fit diagnostics in the rotated coordinates of a reduced problem. Shared
+ * arguments:
+ *   tq, ldtq  (in, ldtq x nnull) compact QR form of the nr x nnull
+ *             null-space matrix (as dqrdc_ leaves it); its orthogonal factor
+ *             Q = (Q1, Q2) splits the nr rows into the nnull null-space
+ *             directions and the others. The diagonal is replaced while Q is
+ *             applied and restored, so the array must be writable. nnull = 0
+ *             means Q = I.
+ *   tqraux    (in, nnull) its auxiliary vector
+ *   nr        (in) rows of the rotated problem; nnull (in) <= nr
+ *   sv        (in, nsv) singular values; nsv (in) number of components
+ *   u, ldu    (in, ldu x nsv) left singular vectors, rows 1..nr - nnull used
+ *   nlam      (in) n*lambda
+ * Products with u go through dgemv_ (alpha 1, beta 0); a product over an
+ * empty inner dimension (nsv <= 0, or no rows) gives zeros. Every sum runs
+ * from zero in increasing index order and is then combined once with what
+ * stands beside it. Nothing is refused and nothing is reported. */
+
+/* Rotates the response: y := Q'y; ssnull = sum y(i)^2 over i = nnull+1 ..
+ * nnull+nu; zr = u'y(nnull+1..nnull+nu) (u taken nu x nsv) is written over
+ * y(nnull+1..nnull+nsv); ssfix = ssnull - sum zr(j)^2, the squared norm of the
+ * response outside the null space and the span of u (formed by subtraction:
+ * it may come out slightly negative).
+ *   nu    (in) rows of u used (the drivers pass nr - nnull)
+ *   y     (in-out, nr) response in; out: y(1..nnull) the null-space
+ *         components of Q'y, then zr, then the rest of Q'y
+ *   work  (work, nsv) */
+void drsap_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* u, const int32_t* ldu, const int32_t* nu,
+            const int32_t* nsv, double* y, double* ssnull, double* ssfix,
+            double* work) TARN_NOEXCEPT;
+
+/* Mean square error against known true values, each divided by n. With
+ * f = Q'ftrue and g = u'f(nnull+1..nr),
+ *   L = sum_{i<=nnull} (y(i) - f(i))^2 + sum_{i>nnull} f(i)^2 - sum g(j)^2
+ * (the error no lambda removes) and at rho = n*lambda
+ *   E(rho) = sum_j (g(j) - ((sv(j)*sv(j)) / (rho + sv(j)*sv(j))) * zr(j))^2:
+ *   crittab(i,3) = (L + E(pow(10, crittab(i,1)))) / n, i = 1..ngrid;
+ *   srchsum(7) = (L + E(pow(10, srchsum(1)))) / n  (the chosen lambda);
+ *   srchsum(8) = (L + sum (g(j) - zr(j))^2) / n    (lambda -> 0);
+ *   srchsum(9) = (L + sum g(j)^2) / n              (lambda -> infinity).
+ *   n        (in) the divisor (number of observations)
+ *   y        (in, nr) rotated response from drsap_ (elements 1..nnull read)
+ *   zr       (in, nsv) reduced response, not yet shrunk
+ *   ngrid    (in) rows of crittab to fill (none when ngrid <= 0)
+ *   ftrue    (in-out, nr) true values in; out: Q'ftrue
+ *   crittab  (in-out, ldcrit x 3) column 1 read, column 3 written, rows
+ *            1..ngrid; column 2 untouched; ldcrit (in) >= ngrid
+ *   srchsum  (in-out, 9) slot 1 read, slots 7 to 9 written, others untouched
+ *   work     (work, nsv)
+ * With nsv <= 0 every value is L/n. */
+void dpmse_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* n,
+            const int32_t* nnull, const double* tqraux, const double* sv, const int32_t* nsv,
+            const double* u, const int32_t* ldu, const double* y, const double* zr,
+            const int32_t* ngrid, double* ftrue, double* crittab, const int32_t* ldcrit,
+            double* srchsum, double* work) TARN_NOEXCEPT;
+
+/* Fitted values: yhat = Q (y(1..nnull), u*w) with w(j) = zr(j)*sv(j), where
+ * zr holds the shrunken components gamma(j) = sv(j)*zr(j)/(sv(j)^2 + n*lambda)
+ * left by dcfcr_ or dcfcr1_ (so w is sv^2/(sv^2 + n*lambda) times the
+ * unshrunk component). With nsv <= 0 the fit is the projection of the
+ * response on the null space: yhat(nnull+1..nr) is cleared before Q is
+ * applied.
+ *   nlam  (in) not read (the shrinking is already in zr); may be null
+ *   y     (in, nr) rotated response (elements 1..nnull read)
+ *   zr    (in, nsv) shrunken components
+ *   yhat  (out, nr) fitted values; may be the same array as y, with zr
+ *         inside it (zr is read before yhat(nnull+1..) is written)
+ *   work  (work, nr + nsv) elements nr+1..nr+nsv used */
+void dpdcr_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* sv, const int32_t* nsv, const double* u,
+            const int32_t* ldu, const double* nlam, const double* y, const double* zr,
+            double* yhat, double* work) TARN_NOEXCEPT;
+
+/* Diagonal of the hat matrix Q1 Q1' + Q2 u diag(sv^2/(sv^2 + n*lambda)) u' Q2':
+ * for each i, q = Q'e(i) is formed in work(1..nr) and
+ *   hatd(i) = sum_{j<=nnull} q(j)^2 + sum_j (sv(j)*p(j) / sqrt(sv(j)^2 + nlam))^2,
+ * p = u'q(nnull+1..nr). Costs nr applications of Q' and nr products with u'.
+ *   hatd  (out, nr); nothing is written when nr <= 0
+ *   work  (work, nr + nsv) */
+void ddiag_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
+            const double* tqraux, const double* sv, const int32_t* nsv, const double* u,
+            const int32_t* ldu, const double* nlam, double* hatd, double* work) TARN_NOEXCEPT;
+
+/* Coefficient recovery once n*lambda is fixed. Both first shrink zr in place
+ * to gamma(j) = zr(j)*sv(j) / (sv(j)*sv(j) + nlam), as dpdcr_ expects it, and
+ * both refuse the null-space triangle R (the leading nnull x nnull upper
+ * triangle of tq) when the reciprocal condition estimate of dtrco_ is not
+ * greater than 200*eps, eps = 2^-53 (about 2.22e-14; a NaN estimate is
+ * refused too), or when the solve with R meets a zero diagonal element.
+ *
+ * dcfcr_: the semi-norm problem (the canonical form of ddcom_). With
+ * theta1 = V gamma, theta2 = R^-1 (y(1..nnull) - xr theta1) and the penalty
+ * factor S (leading nfree x nfree triangle of sig), Q_S (its orthogonal
+ * factor) and pivot P:
+ *   coef = P Q_S (S'^-1 theta1, theta2),  pval = sum theta1(j)^2.
+ *   tq, ldtq  (in, ldtq x nnull) QR form of the null-space matrix (R used;
+ *             not written)
+ *   nnull     (in) >= 0; with nnull = 0 there is no R and no estimate
+ *   sig, ldsig (in, ldsig x nfree) QR form of the decomposed penalty, npar
+ *             rows; the diagonal is replaced while Q_S is applied and
+ *             restored (writable)
+ *   npar      (in) coefficients; nfree (in) npar - nnull
+ *   sqraux    (in, nfree) auxiliary vector of sig
+ *   ipvt      (in, npar) pivot of the penalty decomposition; written while
+ *             it is applied and restored (writable)
+ *   xr, ldxr  (in, ldxr x nfree) rows 1..nnull used
+ *   sv, nsv   (in) singular values and their number
+ *   v, ldv    (in, ldv x nsv) right singular vectors, rows 1..nfree used
+ *   nlam      (in) n*lambda
+ *   y         (in, nnull) rotated null-space response
+ *   zr        (in-out, nsv) reduced response in, gamma out
+ *   coef      (out, npar) coefficients in the caller's parameter order
+ *   pval      (out) penalty value
+ *   work      (work, nnull) for the condition estimate
+ *   info      (out) 0; 1 R ill-conditioned; 2 S has a zero diagonal element.
+ *             On 1 and 2 zr is shrunk, pval set and coef holds
+ *             intermediate values. */
+void dcfcr_(double* tq, const int32_t* ldtq, const int32_t* nnull, double* sig,
+            const int32_t* ldsig, const int32_t* npar, const int32_t* nfree,
+            const double* sqraux, int32_t* ipvt, const double* xr, const int32_t* ldxr,
+            const double* sv, const int32_t* nsv, const double* v, const int32_t* ldv,
+            const double* nlam, const double* y, double* zr, double* coef, double* pval,
+            double* work, int32_t* info) TARN_NOEXCEPT;
+
+/* dcfcr1_: the thin plate problem at nuniq distinct points. pval = sum
+ * gamma(j)^2; xi = u (gamma ./ sv) (u taken (nuniq - nnull) x nsv);
+ *   coef(nnull+1..nnull+nuniq) = Q (0, xi)   (one per distinct point),
+ *   coef(1..nnull) = R^-1 (y(1..nnull) - xr xi).
+ *   tq, ldtq  (in, ldtq x nnull) QR form of the nuniq x nnull null-space
+ *             matrix; diagonal replaced and restored while Q is applied
+ *   nnull     (in) >= 1; nnull < 1 has no triangle and gives info = 1
+ *   tqraux    (in, nnull)
+ *   u, ldu    (in, ldu x nsv) rows 1..nuniq - nnull used
+ *   xr, ldxr  (in, ldxr x (nuniq - nnull)) rows 1..nnull used
+ *   nuniq     (in) distinct points; sv, nsv, nlam, y, zr, pval as dcfcr_
+ *   coef      (out, nnull + nuniq)
+ *   work      (work, max(nuniq - nnull, nnull))
+ *   info      (out) 0; 1 R ill-conditioned (zr shrunk, pval set, coef
+ *             intermediate). */
+void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double* tqraux,
+             const double* u, const int32_t* ldu, const double* xr, const int32_t* ldxr,
+             const int32_t* nuniq, const double* sv, const int32_t* nsv, const double* nlam,
+             const double* y, double* zr, double* coef, double* pval, double* work,
+             int32_t* info) TARN_NOEXCEPT;
+
+/* Criterion drivers: choose the smoothing parameter of a decomposed problem
+ * and return the fit. In this order: validation (nothing written on a
+ * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none),
+ * drsap_, the search (dvlop_ or dvlop1_), dpmse_ if asked, the coefficients
+ * (dcfcr_ or dcfcr1_), dpdcr_ over y, ddiag_ if asked.
+ * job digits (integer division, so larger values count too):
+ *   job/100 != 0       diagnostics: hatd holds the true values on entry and
+ *                      their rotated form Q'hatd on return; crittab column 3
+ *                      and srchsum(7..9) are written
+ *   (job%100)/10 != 0  the caller's lgrange (passed to the search as
+ *                      keeprange); otherwise it is computed and written back
+ *   job%10 != 0        the hat diagonal into hatd
+ * Shared outputs:
+ *   hatd     (in-out) true values in / hat diagonal out, as above; untouched
+ *            when neither is asked
+ *   lgrange  (in-out, 2) search interval of t = log10(n*lambda)
+ *   ngrid    (in) grid points, 0 <= ngrid <= ldcrit
+ *   fitsum   (out, 5) 1: n*lambda/n; 2: the penalty value; 3, 4: RSS and T
+ *            at the chosen point; slot 5 untouched
+ *   coef     (out) coefficients
+ *   crittab  (out, ldcrit x 3) columns 1, 2 from the search, 3 from dpmse_
+ *   srchsum  (out, 9) slots 1 to 6 from the search, 7 to 9 from dpmse_
+ *   work     (work, lwork)
+ *   info     (out) after the refusals of each driver (below, nothing
+ *            written):
+ *       0, -1, -2  success, with the search's warning: -1 the chosen t at or
+ *                  below lgrange(1), or a one-point interval; -2 at or above
+ *                  lgrange(2)
+ *      11, 12, 14  the search refused (sv(1) = 0; sv(nsv) negative; no
+ *                  component although sv(1) != 0, with a computed interval:
+ *                  sv(1)^2 underflows, or no direction lies outside the null
+ *                  space; see dvlop_). y holds the rotated response and
+ *                  gcvcom_ the search's input fields; nothing else is
+ *                  written, fitsum included.
+ *      21, 22      the recovery refused (21: R ill-conditioned; 22, semi-norm
+ *                  drivers only: the penalty triangle has a zero diagonal
+ *                  element). The search results, fitsum(1), (3), (4) and the
+ *                  requested diagnostics are written; y holds the rotated
+ *                  response with its components shrunk, coef intermediate
+ *                  values, and hatd is not the hat diagonal.
+ * gcvcom_ is left as the search leaves it. The leading dimensions of the
+ * factors are the caller's to get right; only ldcrit is checked. */
+
+/* dgcv_ (generalized cross-validation, via dvlop_) and dgcvnew_ (criterion
+ * imeth, via dvlop1_; imeth = 1 gives dgcv_'s results bit for bit): the
+ * semi-norm problem as ddcom_ leaves it, nfree = npar - nnull, J =
+ * min(n - nnull, nfree).
+ *   xd, ldxd  (in, ldxd x npar, ldxd >= n) columns nfree+1..npar, rows
+ *             1..n: QR form of the null-space part (its diagonal replaced and
+ *             restored while applied, so writable); rows nnull+1..n of
+ *             columns 1..nfree: the left singular vectors u; rows 1..nnull of
+ *             columns 1..nfree: xr
+ *   y         (in-out, n) response in, fitted values out
+ *   sig, ldsig (in, ldsig x npar, ldsig >= npar) decomposed penalty
+ *             (writable, restored)
+ *   n, npar   (in) observations and coefficients
+ *   nnull     (in) null-space dimension, 0 <= nnull <= n
+ *   ipvt      (in, npar) pivot of the penalty (writable, restored)
+ *   dec, ldec (in, ldec) dec(1..nfree) sqraux, dec(nfree+1..npar) tqraux,
+ *             dec(npar+1..npar+nfree) sv, then V (nfree x nfree)
+ *   hatd      (in-out, n)
+ *   coef      (out, npar) in the caller's parameter order
+ *   lwork     (in) >= nfree + n
+ *   imeth     (in) dgcvnew_ only: 0 generalized maximum likelihood, 1
+ *             generalized cross-validation, 2 unbiased risk
+ *   info      (out) refusals, checked in this order:
+ *      1  n <= 0, npar <= 0, nnull < 0, nfree <= 0, or n < nnull
+ *      2  ngrid < 0 or ldcrit < ngrid
+ *      3  ldec < 2*npar - nnull + nfree*nfree
+ *      4  lwork < nfree + n
+ *      5  tens digit of job set and lgrange(1) > lgrange(2)
+ *      6  dgcvnew_ only: imeth outside 0..2
+ *   and the codes above. */
+void dgcv_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
+           const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
+           const double* dec, const int32_t* ldec, double* hatd, double* lgrange,
+           const int32_t* ngrid, double* fitsum, double* coef, double* crittab,
+           const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+           const int32_t* job, int32_t* info) TARN_NOEXCEPT;
+void dgcvnew_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
+              const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
+              const double* dec, const int32_t* ldec, double* hatd, double* lgrange,
+              const int32_t* ngrid, double* fitsum, double* coef, double* crittab,
+              const int32_t* ldcrit, double* srchsum, double* work, const int32_t* lwork,
+              const int32_t* job, int32_t* info, const int32_t* imeth) TARN_NOEXCEPT;
+
+/* dgcv1_ (generalized cross-validation, via dvlop_): the thin plate problem
+ * at nuniq distinct points of n observations, J = nuniq - nnull. The search
+ * counts n observations, so each of the n - nuniq replicate directions adds
+ * 1 to T, and ssrep is added to both ssfix and ssnull after the rotation.
+ *   xd, ldxd  (in, ldxd >= nuniq) rows nnull+1..nuniq of columns
+ *             nnull+1..nuniq: u (square); rows 1..nnull of those columns: xr;
+ *             columns 1..nnull not read
+ *   y         (in-out, nuniq) response at the distinct points in, fitted
+ *             values there out
+ *   nuniq, n  (in) distinct points and observations
+ *   tq, ldtq  (in, ldtq x nnull, ldtq >= nuniq) QR form of the nuniq x
+ *             nnull null-space matrix (writable, restored); tqraux (in, nnull)
+ *   nnull     (in) >= 1
+ *   sv        (in, nuniq - nnull) singular values, decreasing
+ *   hatd      (in-out, nuniq)
+ *   ssrep     (in) pure-error sum of squares of the replicates
+ *   coef      (out, nnull + nuniq) null-space coefficients, then one per
+ *             distinct point
+ *   lwork     (in) >= max(n + nnull, 2*nuniq - nnull): the fitted values
+ *             and the hat diagonal use nuniq + nsv elements
+ *   info      (out) refusals, checked in this order:
+ *      1  nuniq <= 0, nnull <= 0 or nuniq - nnull <= 0
+ *      2  ngrid < 0 or ldcrit < ngrid
+ *      3  lwork < n + nnull or lwork < 2*nuniq - nnull
+ *      4  tens digit of job set and lgrange(1) > lgrange(2)
+ *   and the codes above (no 22). */
+void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nuniq,
+            const int32_t* n, double* tq, const int32_t* ldtq, const int32_t* nnull,
+            const double* tqraux, const double* sv, double* hatd, double* lgrange,
+            const double* ssrep, const int32_t* ngrid, double* fitsum, double* coef,
+            double* crittab, const int32_t* ldcrit, double* srchsum, double* work,
+            const int32_t* lwork, const int32_t* job, int32_t* info) TARN_NOEXCEPT;
 
 /* ======================================================================
  * Simulation support

@@ -51,7 +51,9 @@ void dchdc(Mat<double> a, fint n, Vec<double> work, Vec<fint> piv, fint job, fin
 // remaining superdiagonal; job tens digit 1: nrow left vectors in uvec,
 // 2 or more: min(nrow, ncol) of them, 0: none; units digit != 0: ncol right
 // vectors in vvec; work (nrow) scratch. info = 0, or the order of the block
-// that did not converge.
+// that did not converge. uvec or vvec may be a itself (with its leading
+// dimension): a is read only before the vectors are accumulated, and the
+// reduction of the smoothing problem relies on that.
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
            Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info);
 

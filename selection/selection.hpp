@@ -72,6 +72,26 @@ void libcost3(fint n, Vec<const double> y, Mat<const double> xcand, fint nforce,
               Vec<double> hdiag, Vec<double> ycomp, double* fitrep, Mat<double> fitv,
               Vec<double> w1, Vec<double> w2, Mat<double> yrep);
 
+// Hybrid adaptive spline fit: presele2 of nmax steps, nbsele among the sizes
+// made, then the refit of the nsel selected columns (xsel, n x nmax) by
+// dsnsm1 with nnull = nforce (raised in place when the penalty has lower
+// rank), the penalty sig (nmax x nmax) = the candidates' values at one
+// another's centres, xcand(isel(a) - nforce, isel(b)), plus ridge on the
+// diagonal, for a, b = nforce+1..nsel. edf = n - T and sighat = sqrt(R / ((n
+// - (edf - f)·cost) - f)) from the driver's residual sum R and trace T of I
+// - A, f = nforce after the refit. Returns after the selection when iselonly
+// = 1 or nsel = nforce, and after the refit with its code when info > 0.
+// iwork (2·nmax - nforce) and work (n + nmax + (nmax - nforce)·(n + nmax -
+// 2·nforce + 2)) are the driver's; crittab's leading dimension is its ld().
+void has1(fint n, Vec<const double> y, Mat<const double> xcand, fint& nforce, fint ncand, fint nmax,
+          fint method, double cost, double ridge, fint iselonly, fint& nsel, Vec<fint> isel,
+          Vec<double> coef, Vec<double> yfit, double& sighat, double& edf, Vec<double> crit,
+          Vec<double> rss, fint& info, Vec<double> lgrange, fint ngrid, fint job, double trtol,
+          Vec<fint> iused, Vec<fint> iwork, Vec<double> ywork, Mat<double> xwork, Mat<double> hvec,
+          Mat<double> xsel, Mat<double> sig, Vec<double> hatd, Vec<double> sv, Mat<double> crittab,
+          Vec<double> work, fint imeth, Vec<double> hdiag, Vec<double> ycomp, Mat<double> fitv,
+          Vec<double> w1, Vec<double> w2);
+
 // Helpers of the replicate routines. A replicate array holds element (i, r)
 // at a[(i-1) + (r-1)*stride], r = 1..nrep.
 

@@ -117,6 +117,112 @@ void duni(Mat<const double> x, fint nobs, fint ncol, Vec<const fint> rep, Mat<do
 void dsuy(Vec<double> y, fint nobs, fint nuobs, Vec<double> hatd, Vec<const double> wt,
           Vec<fint> perm, Vec<const fint> rep, double& ssrep, fint iflag);
 
+// ---- Reduction of the semi-norm smoothing problem ----
+//
+// A semi-norm problem has nobs observations, a design X (nobs x npar) and a
+// symmetric positive semidefinite penalty Sigma (npar x npar) with a null
+// space of dimension nnull; w = npar - nnull coefficients are penalised and
+// n' = nobs - nnull. The reduction factors the penalty (dsgdc), changes the
+// coefficients so that the penalty becomes the sum of squares of the first w
+// of them (dcrtz), splits off the unpenalised columns by QR and decomposes
+// the rest by a full or truncated singular value decomposition (dzdc); ddcom
+// runs the three. The canonical form it leaves is described at ddcom. The
+// rank and truncation tolerances derive from eps = unit_roundoff() = 2^-52.
+
+// Rows 1..k of the upper triangle held in src (order n) become columns 1..k
+// of dst: dst(i..n, i) = src(i, i..n) and dst(1..i-1, i) = 0. src and dst may
+// be the same matrix: row i is copied before column i is cleared, and the
+// rows are taken in the order i = 1..k, each read before the column that
+// holds it is written.
+inline void rows_to_columns(Mat<const double> src, Mat<double> dst, fint n, fint k)
+{
+    for (fint i = 1; i <= k; ++i) {
+        for (fint m = i; m <= n; ++m) dst(m, i) = src(i, m);
+        for (fint m = 1; m < i; ++m) dst(m, i) = 0.0;
+    }
+}
+
+// The warning of dsgdc and ddcom: the penalty has lower numerical rank than
+// npar - nnull, nnull was raised to npar - r and the results are complete.
+constexpr fint info_nnull_raised = -3;
+
+// Factors Sigma (upper triangle of sig) by pivoted Cholesky, P'·Sigma·P =
+// R'R (pivot vector in ipvt, qrv (npar) its scratch), takes the numerical
+// rank r = the largest j with (R(j,j)/R(1,1))^2 > 2^-52 among the positive
+// pivots, transposes the first r rows of R into columns 1..r of sig and
+// factors that npar x r matrix R1' = Q_S·[U_S; 0] by QR without pivoting
+// (auxiliary vector in qrv(1..r)). info = 0; 1 when r > npar - nnull
+// (stopped after the Cholesky step, nnull unchanged); info_nnull_raised when
+// r < npar - nnull, nnull then set to npar - r.
+void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info);
+
+// Eigen-decomposition of a positive definite Sigma: Sigma = G·diag(sv^2)·G',
+// G orthonormal in sig, sv (npar) decreasing, ipvt (npar) the Cholesky pivot,
+// work (lwork >= 2·npar). info = 0; 1 lwork too short (nothing else
+// written); 2 numerical rank below npar; 3 the singular value decomposition
+// failed, npar then holds its code. npar <= 0 writes nothing but info = 0.
+void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<double> work,
+            fint lwork, fint& info);
+
+// X (rows 1..nobs) := X~ = [X·P·Q1·U_S^-T, X·P·Q2] from the factors dsgdc
+// left in sig, qrv(1..nrank) and ipvt (restored on return), work (npar)
+// scratch, 0 <= nrank <= npar. The diagonal of sig is replaced during the
+// call and restored. info = 0, or 1 when U_S has a zero diagonal element
+// (the columns of x are then permuted by P, no row is transformed).
+void dcrtz(Mat<double> x, fint nobs, fint npar, fint nrank, Mat<double> sig, Vec<const double> qrv,
+           Vec<fint> ipvt, Vec<double> work, fint& info);
+
+// Truncated singular value decomposition of a (nrow x ncol, nrow >= ncol)
+// through a pivoted QR whose trailing rows of R with a tail sum of squares
+// below tol·||A||_F^2 are dropped; see tarn.h for the job digits and the
+// work layout (ncol + nrow + ncol·k with left vectors, 2·ncol without) and
+// ipvt (ncol) the QR pivot. With the tens digit of job 2 or more, u may be a
+// itself (the k left vectors written over A). nrow < ncol is refused with
+// info = ncol, nothing else written; ncol <= 0 gives rank = 0, ssqtr = 0,
+// info = 0 and writes nothing else.
+void dtsvdc(Mat<double> a, fint nrow, fint ncol, double tol, fint& rank, Vec<double> sv,
+            Mat<double> u, Mat<double> v, double& ssqtr, Vec<double> work, Vec<fint> ipvt, fint job,
+            fint& info);
+
+// QR of the last npar - nrank columns of X~ and singular value
+// decomposition of the rotated rest, into the canonical form described at
+// ddcom (qrv the null-space auxiliary vector, sv (nrank) the singular values,
+// v (ldv >= nrank) the right vectors, iwork (nrank) the pivot scratch of the
+// truncated decomposition). The leading dimension of x is x.ld(). Codes as
+// for dzdc_ in tarn.h.
+void dzdc(Mat<double> x, fint nobs, fint npar, fint nrank, double trtol, Vec<double> qrv,
+          Vec<double> sv, fint& nsv, Mat<double> v, double& ssqtr, Vec<double> work, fint lwork,
+          Vec<fint> iwork, fint trunc, fint& info);
+
+// Reduction of a semi-norm problem to canonical form: dsgdc, dcrtz, dzdc.
+// With w = npar - nnull (nnull as the reduction leaves it), n' = nobs -
+// nnull and the leading dimension x.ld() >= max(nobs, npar), on success:
+//   x(1..nobs, w+1..npar)   QR of the unpenalised columns X~2 = Q_N·[R_N; 0]
+//                           in compact form (R_N on and above the diagonal of
+//                           rows 1..nnull, the reflections below);
+//   dec(w+1..npar)          its auxiliary vector;
+//   x(1..nnull, 1..w)       A, the first nnull rows of Q_N'·X~1;
+//   x(nnull+1..nobs, 1..nsv) U_B, the left singular vectors of the rest
+//                           B = U_B·D·V' (n' x w); when n' < w, rows
+//                           nobs+1..npar of these columns hold scratch;
+//   dec(npar+1..npar+w), sv(1..w)  the singular values, decreasing; entries
+//                           beyond nsv are 0;
+//   dec(npar+w+1..npar+w+w^2)  V, w x w with leading dimension w, columns
+//                           1..nsv meaningful;
+//   sig(1..npar, 1..w)      QR of R1' in compact form, U_S on and above the
+//                           diagonal of rows 1..w;
+//   dec(1..w)               its auxiliary vector;
+//   ipvt(1..npar)           the Cholesky pivot P: position j holds the row
+//                           and column of Sigma moved to place j;
+//   nsv                     min(n', w) without truncation, the kept rank with;
+//   ssqtr                   0 without truncation, the tail sum with.
+// The fit for n·lambda is beta = P·Q_S·[U_S^-T·theta1; theta2] with theta1 =
+// V·gamma, gamma(j) = sv(j)·zr(j)/(sv(j)^2 + n·lambda), zr = U_B'·(Q_N'y)
+// (rows nnull+1..nobs), and R_N·theta2 = (Q_N'y)(1..nnull) - A·theta1.
+void ddcom(Mat<double> x, Mat<double> sig, fint nobs, fint npar, fint& nnull, double trtol,
+           fint& nsv, Vec<double> sv, Vec<fint> ipvt, Vec<double> dec, fint ldec, double& ssqtr,
+           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint trunc, fint& info);
+
 } // namespace tarn
 
 #endif

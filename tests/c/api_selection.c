@@ -41,6 +41,42 @@ static void cost_routines(void)
     check(isel[0] == 2 && covd[0] == covd[0], "libcost3_");
 }
 
+/* The hybrid fit: a constant forced, five Gaussian bumps centred at the
+ * first five of eight points, y their sum, so that Akaike keeps every
+ * selected bump and the refit runs; edf is the trace of the refit's hat
+ * matrix. */
+static void hybrid_fit(void)
+{
+    enum { N = 8, NCAND = 6, NMAX = 4, NF = 1, NGRID = 9 };
+    enum { LWORK = N + NMAX + (NMAX - NF) * (N + NMAX - 2 * NF + 2), LIWORK = 2 * NMAX - NF };
+    const int32_t n = N, ncand = NCAND, nmax = NMAX, method = 2, iselonly = 0, ldcrit = NGRID,
+                  ngrid = NGRID, job = 1, imeth = 1;
+    const double cost = 1.0, ridge = 1e-6, trtol = 0.0;
+    double xcand[N * NCAND], y[N], coef[NMAX], yfit[N],
+        sighat = -1.0, edf = -1.0, crit[NMAX], rss[NMAX], lgrange[2], ywork[N], xwork[N * NCAND],
+        hvec[N * NMAX], xsel[N * NMAX], sig[NMAX * NMAX], hatd[N], sv[NMAX], crittab[NGRID * 3],
+        work[LWORK], hdiag[NMAX], ycomp[NMAX], fitv[N * NMAX], w1[N], w2[N], trace = 0.0;
+    int32_t nforce = NF, nsel = -1, isel[NMAX], info = -99, iused[NCAND], iwork[LIWORK], i, c;
+
+    for (i = 0; i < N; ++i) {
+        const double t = (i + 0.5) / N;
+        xcand[i] = 1.0;
+        y[i] = 0.0;
+        for (c = 1; c < NCAND; ++c) {
+            const double d = (t - (c - 0.5) / N) / 0.3;
+            xcand[c * N + i] = exp(-d * d);
+            y[i] += xcand[c * N + i];
+        }
+    }
+    has1_(&n, y, xcand, &nforce, &ncand, &nmax, &method, &cost, &ridge, &iselonly, &nsel, isel,
+          coef, yfit, &sighat, &edf, crit, rss, &info, lgrange, &ldcrit, &ngrid, &job, &trtol,
+          iused, iwork, ywork, xwork, hvec, xsel, sig, hatd, sv, crittab, work, &imeth, hdiag,
+          ycomp, fitv, w1, w2);
+    for (i = 0; i < N; ++i) trace += hatd[i];
+    check(nsel == NMAX && info <= 0 && nforce >= NF && fabs(edf - trace) < 1e-10 && sighat >= 0.0,
+          "has1_");
+}
+
 void api_selection(void)
 {
     /* four observations, three candidates: y = 2*column 2 exactly */
@@ -65,4 +101,5 @@ void api_selection(void)
     nbsele_(&n, &nforce, rss, &nmax, &method, &cost, &nsel, crit);
     check(nsel == 2, "nbsele_"); /* 4 log(1/8) + 4 < 4 log(1/4) + 2 */
     cost_routines();
+    hybrid_fit();
 }

@@ -1,6 +1,8 @@
 /* The thin plate matrices and replicated points, called once from C. */
 #include "api.h"
 
+#include <stddef.h>
+
 #include <math.h>
 
 void api_thinplate(void)
@@ -46,4 +48,41 @@ void api_thinplate(void)
     check(des[0] == 0.0 && des[1] == 1.0 && des[2] == 3.0, "duni_");
     dsuy_(y, &n, &nuobs, hatd, wt, perm, rep, &ssrep, &none);
     check(ssrep == 2.0 && y[0] == 3.0 && y[1] == 6.0 / sqrt(2.0), "dsuy_");
+    {
+        /* the spline 1 + 2x + 0.5 E(|x - 0|) at x = 2 in one dimension: E = r^3/12 */
+        const int32_t npred = 1, dimp = 1, mp = 2, nu = 1, zero = 0, ncoef = 3, lw = 3;
+        const double xp[1] = {2.0}, xu[1] = {0.0}, cf[3] = {1.0, 2.0, 0.5};
+        double yp[1], wkp[3];
+        int32_t iwp[1], infop = -1;
+        dpred_(xp, &npred, &npred, &dimp, &mp, xu, &nu, &nu, NULL, &npred, &zero, &zero, cf,
+               &ncoef, yp, wkp, &lw, iwp, &infop);
+        check(infop == 0 && fabs(yp[0] - (5.0 + 0.5 * 8.0 / 12.0)) < 1e-14, "dpred_");
+    }
+    {
+        /* A cubic smoothing spline through six observations, two of them at
+         * the point 1, with the replicate search: five distinct points. */
+        const int32_t no = 6, d1 = 1, m2 = 2, nc = 0, ngrid = 8, ldcrit = 8, job = 1;
+        const int32_t lwork = 5 * (2 + 5 + 2) + 6, liwork = 2 * 6 + 3;
+        double x[6] = {0.5, 1.0, 2.25, 1.0, 3.5, 2.75}, yy[6] = {0.3, 1.1, 0.9, 1.4, 2.2, 1.7};
+        double sc[1] = {0.0}, hd[6], lg[2], fs[5], cf[7], svv[3], ct[24], ss[9], wk[51];
+        int32_t io[4], iw[15], inf = -9;
+        dtpss_(x, &no, &no, &d1, &m2, sc, &no, &nc, yy, &ngrid, hd, lg, fs, io, cf, svv, ct,
+               &ldcrit, ss, wk, &lwork, iw, &liwork, &job, &inf);
+        check(inf <= 0 && io[3] == 5 && io[2] == 2 && yy[1] == yy[3] && fabs(fs[4] - 0.045) < 1e-15,
+              "dtpss_");
+    }
+    {
+        /* The same observations as a partial spline: every observation a row
+         * of the design, the distinct points in order of first appearance. */
+        const int32_t no = 6, d1 = 1, m2 = 2, nc = 0, ngrid = 8, ldcrit = 8, job = 0;
+        const int32_t lwork = 6 * 5 + 5 * 5 + 2 * (6 + 5) + 2 + (5 + 6 + 3 * (5 + 6 - 4 + 2));
+        const int32_t liwork = 2 * 6 + 5 + 3;
+        double x[6] = {0.5, 1.0, 2.25, 1.0, 3.5, 2.75}, yy[6] = {0.3, 1.1, 0.9, 1.4, 2.2, 1.7};
+        double sc[1] = {0.0}, hd[6], lg[2], fs[5], cf[7], svv[3], ct[24], ss[9], wk[150];
+        int32_t io[4], iw[20], inf = -9;
+        dptpss_(x, &no, &no, &d1, &m2, sc, &no, &nc, &nc, yy, &ngrid, hd, lg, fs, io, cf, svv, ct,
+                &ldcrit, ss, wk, &lwork, iw, &liwork, &job, &inf);
+        check(inf <= 0 && io[3] == 5 && io[2] == 2 && x[3] == 3.5 && fabs(yy[1] - yy[3]) < 1e-12,
+              "dptpss_");
+    }
 }

@@ -1,0 +1,114 @@
+// splines/dsgdc.cpp: factorisation of a smoothing penalty (dsgdc_, dsgdc1_)
+//
+// Both factor the penalty Sigma by pivoted Cholesky, P'·Sigma·P = R'R, and
+// take its numerical rank r: the largest j among the positive pivots with
+//     (R(j,j) / R(1,1))^2 > eps,   eps = 2^-52 formed at run time,
+// the quotient formed first and then squared; the scan runs from the last
+// positive pivot down, so a pivot that rounding leaves out of order above a
+// negligible one cannot lower the rank.
+// dsgdc then turns the first r rows R1 of R into the columns of R1' (in place,
+// rows taken in increasing order) and factors R1' = Q_S·[U_S; 0] by QR
+// without pivoting: in the coefficients theta of beta = P·Q_S·diag(U_S^-T,
+// I)·theta the penalty beta'·Sigma·beta is the sum of squares of theta(1..r).
+// dsgdc1 needs Sigma positive definite (r = npar): with L = R' = U·D·W' it
+// returns G = P·U and D, so that Sigma = G·D^2·G'; U is written over L.
+
+#include "splines/splines.hpp"
+
+#include "kernels/kernels.hpp"
+#include "linalg/linalg.hpp"
+#include "tarn.h"
+
+#include <cstdint>
+
+namespace tarn {
+namespace {
+constexpr fint dsgdc_rank_too_large = 1; // r > npar - nnull
+constexpr fint dsgdc1_work_short = 1;    // lwork < 2·npar
+constexpr fint dsgdc1_not_definite = 2;  // r < npar
+constexpr fint dsgdc1_svd_failed = 3;    // the SVD did not converge; npar holds its code
+
+constexpr fint cholesky_pivoting = 1; // dchdc job: pivot on the diagonal
+constexpr fint qr_no_pivoting = 0;    // dqrdc job
+constexpr fint svd_left_only = 20;    // dsvdc job: min(nrow, ncol) left vectors, no right ones
+constexpr fint scatter = 1;           // dprmut job: undo a gather
+
+// Pivoted Cholesky of the upper triangle of sig, every position free, and the
+// numerical rank of the factor.
+fint factor_and_rank(Mat<double> sig, fint npar, Vec<double> work, Vec<fint> ipvt)
+{
+    for (fint j = 1; j <= npar; ++j) ipvt(j) = 0;
+    fint npos = 0;
+    dchdc(sig, npar, work, ipvt, cholesky_pivoting, npos);
+    const double eps = unit_roundoff();
+    for (fint j = npos; j >= 1; --j) {
+        const double q = sig(j, j) / sig(1, 1);
+        if (q * q > eps) return j;
+    }
+    return 0;
+}
+} // namespace
+
+void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info)
+{
+    info = 0;
+    const fint r = factor_and_rank(sig, npar, qrv, ipvt);
+    // npar - nnull in 64 bits: nnull is the caller's and is not checked here.
+    const std::int64_t w = std::int64_t(npar) - nnull;
+    if (w < r) {
+        info = dsgdc_rank_too_large;
+        return;
+    }
+    if (w > r) {
+        info = info_nnull_raised;
+        nnull = npar - r;
+    }
+    rows_to_columns(sig, sig, npar, r);
+    dqrdc(sig, npar, r, qrv, Vec<fint>(nullptr), Vec<double>(nullptr), qr_no_pivoting);
+}
+
+void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<double> work,
+            fint lwork, fint& info)
+{
+    info = 0;
+    if (lwork < 2 * std::int64_t(npar)) {
+        info = dsgdc1_work_short;
+        return;
+    }
+    const fint n = npar;
+    if (n <= 0) return;
+    for (fint j = 1; j <= n; ++j) sv(j) = 0.0;
+    const fint r = factor_and_rank(sig, n, work, ipvt);
+    if (r < n) {
+        info = dsgdc1_not_definite;
+        return;
+    }
+    // L = R' in place, then L = U·D·W' with U over L: the decomposition reads
+    // every element of L it needs before it writes the column of U that holds it.
+    rows_to_columns(sig, sig, n, n);
+    fint svd_info = 0;
+    dsvdc(sig, n, n, sv, work, sig, Mat<double>(nullptr, 1), work.at(n + 1), svd_left_only,
+          svd_info);
+    if (svd_info != 0) {
+        info = dsgdc1_svd_failed;
+        npar = svd_info;
+        return;
+    }
+    // G = P·U: row j of U belongs to row ipvt(j) of Sigma.
+    for (fint j = 1; j <= n; ++j) dprmut(sig.col(j), n, ipvt, scatter);
+}
+} // namespace tarn
+
+extern "C" TARN_EXPORT void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar,
+                                   int32_t* nnull, double* qrv, int32_t* ipvt,
+                                   int32_t* info) noexcept
+{
+    tarn::dsgdc({sig, *ldsig}, *npar, *nnull, qrv, ipvt, *info);
+}
+
+extern "C" TARN_EXPORT void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv,
+                                    int32_t* ipvt, double* work, const int32_t* lwork,
+                                    int32_t* info) noexcept
+{
+    tarn::dsgdc1({sig, *ldsig}, *npar, sv, ipvt, work, *lwork, *info);
+}
