@@ -328,6 +328,16 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
     const fint nrr = std::max(0, std::min(ncol - 2, nrow));
     const fint last = std::max(ncr, nrr);
     Pending pend; // owed by the columns after l-1, from row l on
+    // A row reflection goes into vvec one step late, after the column
+    // reflection stored below it in a has served the pass that owed it:
+    // callers may pass a itself as vvec (when they want no left vectors), as
+    // the plain order allows.
+    fint vowed = 0;
+    auto copy_to_v = [&]() {
+        if (vowed == 0) return;
+        for (fint i = vowed + 1; i <= ncol; ++i) v(i, vowed) = e(i);
+        vowed = 0;
+    };
     for (fint l = 1; l <= last; ++l) {
         const fint len = nrow - l + 1;
         // Column l receives what it owes; then its reflection.
@@ -345,6 +355,7 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
         const bool reflect = colrefl && s(l) != 0.0;
         // Pass 1: the columns after l, rows l..nrow, with u_l'z when reflecting.
         pass1(a, l, nrow, l + 1, ncol, pend, e, t, reflect ? a.at(l, l) : nullptr);
+        copy_to_v();
         // Row l after the reflection from the left, stored now.
         for (fint j = l + 1; j <= ncol; ++j) {
             if (reflect) {
@@ -375,13 +386,12 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
                 pend.w = work.at(l + 1);
                 pend.lead = l + 1;
             }
-            if (wantv) {
-                for (fint i = l + 1; i <= ncol; ++i) v(i, l) = e(i);
-            }
+            if (wantv) vowed = l;
         }
     }
     // What the last step still owes.
     if (last >= 1) pass1(a, last + 1, nrow, last + 1, ncol, pend, e, t, nullptr);
+    copy_to_v();
 }
 
 // The same reduction in four passes a step, a panel of columns at a time.
