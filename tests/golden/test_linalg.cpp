@@ -476,6 +476,32 @@ void svd_case(Hash& h, const SvdCase& c)
     }
 }
 
+// The vectors written over A itself, as callers may do: the left vectors
+// (nu <= ncol columns) or, without left vectors, the right ones (ncol <= lda).
+void svd_aliased(Hash& h, int rows, int cols, int32_t job, std::uint64_t seed)
+{
+    Matrix a = golden::random_matrix(rows, cols, 7500 + seed, std::max(rows, cols));
+    const int mn = std::max(1, std::min(rows + 1, cols));
+    std::vector<double> sval(std::size_t(mn), -8.5), esup(std::size_t(cols), -8.5),
+        work(std::size_t(rows), -8.5);
+    const bool left = job / 10 != 0;
+    std::vector<double> other(std::size_t(cols) * std::size_t(cols) + 1, -6.5);
+    const int32_t ldo = cols;
+    int32_t info = -5;
+    if (left) {
+        dsvdc_(a.data(), &a.ld, &rows, &cols, sval.data(), esup.data(), a.data(), &a.ld,
+               other.data(), &ldo, work.data(), &job, &info);
+    } else {
+        dsvdc_(a.data(), &a.ld, &rows, &cols, sval.data(), esup.data(), other.data(), &ldo,
+               a.data(), &a.ld, work.data(), &job, &info);
+    }
+    h.doubles(a.v);
+    h.doubles(sval);
+    h.doubles(esup);
+    if (job % 10 != 0 && left) h.doubles(other);
+    h.value(info);
+}
+
 std::vector<golden::Case> linalg_cases()
 {
     std::vector<golden::Case> cases;
@@ -509,6 +535,23 @@ std::vector<golden::Case> linalg_cases()
     }
     for (const auto& c : svd_cases) {
         cases.push_back({std::string("dsvdc.") + c.name, [&c](Hash& h) { svd_case(h, c); }});
+    }
+    struct Aliased {
+        const char* name;
+        int rows, cols;
+        int32_t job;
+    };
+    static const Aliased aliased[] = {
+        {"u_over_a.30x20_job20", 30, 20, 20}, {"u_over_a.30x20_job21", 30, 20, 21},
+        {"u_over_a.20x20_job21", 20, 20, 21}, {"u_over_a.25x40_job20", 25, 40, 20},
+        {"v_over_a.30x20_job1", 30, 20, 1},   {"v_over_a.20x20_job1", 20, 20, 1},
+        {"v_over_a.60x45_job1", 60, 45, 1},
+    };
+    std::uint64_t seed = 1;
+    for (const auto& c : aliased) {
+        const std::uint64_t sd = seed++;
+        cases.push_back({std::string("dsvdc.") + c.name,
+                         [&c, sd](Hash& h) { svd_aliased(h, c.rows, c.cols, c.job, sd); }});
     }
     return cases;
 }
