@@ -478,15 +478,15 @@ void svd_case(Hash& h, const SvdCase& c)
 
 // The vectors written over A itself, as callers may do: the left vectors
 // (nu <= ncol columns) or, without left vectors, the right ones (ncol <= lda).
-void svd_aliased(Hash& h, int rows, int cols, int32_t job, std::uint64_t seed)
+void svd_aliased(Hash& h, int rows, int cols, int32_t job, bool over_v, std::uint64_t seed)
 {
     Matrix a = golden::random_matrix(rows, cols, 7500 + seed, std::max(rows, cols));
     const int mn = std::max(1, std::min(rows + 1, cols));
     std::vector<double> sval(std::size_t(mn), -8.5), esup(std::size_t(cols), -8.5),
         work(std::size_t(rows), -8.5);
-    const bool left = job / 10 != 0;
-    std::vector<double> other(std::size_t(cols) * std::size_t(cols) + 1, -6.5);
-    const int32_t ldo = cols;
+    const bool left = job / 10 != 0 && !over_v;
+    const int32_t ldo = over_v ? std::max(rows, cols) : cols;
+    std::vector<double> other(std::size_t(ldo) * std::size_t(ldo) + 1, -6.5);
     int32_t info = -5;
     if (left) {
         dsvdc_(a.data(), &a.ld, &rows, &cols, sval.data(), esup.data(), a.data(), &a.ld,
@@ -498,7 +498,7 @@ void svd_aliased(Hash& h, int rows, int cols, int32_t job, std::uint64_t seed)
     h.doubles(a.v);
     h.doubles(sval);
     h.doubles(esup);
-    if (job % 10 != 0 && left) h.doubles(other);
+    if ((job % 10 != 0 && left) || (job / 10 != 0 && !left)) h.doubles(other);
     h.value(info);
 }
 
@@ -540,18 +540,20 @@ std::vector<golden::Case> linalg_cases()
         const char* name;
         int rows, cols;
         int32_t job;
+        bool over_v;
     };
     static const Aliased aliased[] = {
-        {"u_over_a.30x20_job20", 30, 20, 20}, {"u_over_a.30x20_job21", 30, 20, 21},
-        {"u_over_a.20x20_job21", 20, 20, 21}, {"u_over_a.25x40_job20", 25, 40, 20},
-        {"v_over_a.30x20_job1", 30, 20, 1},   {"v_over_a.20x20_job1", 20, 20, 1},
-        {"v_over_a.60x45_job1", 60, 45, 1},
+        {"u_over_a.30x20_job20", 30, 20, 20, false}, {"u_over_a.30x20_job21", 30, 20, 21, false},
+        {"u_over_a.20x20_job21", 20, 20, 21, false}, {"u_over_a.25x40_job20", 25, 40, 20, false},
+        {"v_over_a.30x20_job1", 30, 20, 1, true},    {"v_over_a.20x20_job1", 20, 20, 1, true},
+        {"v_over_a.60x45_job1", 60, 45, 1, true},    {"v_over_a.30x20_job21", 30, 20, 21, true},
     };
     std::uint64_t seed = 1;
     for (const auto& c : aliased) {
         const std::uint64_t sd = seed++;
-        cases.push_back({std::string("dsvdc.") + c.name,
-                         [&c, sd](Hash& h) { svd_aliased(h, c.rows, c.cols, c.job, sd); }});
+        cases.push_back({std::string("dsvdc.") + c.name, [&c, sd](Hash& h) {
+                             svd_aliased(h, c.rows, c.cols, c.job, c.over_v, sd);
+                         }});
     }
     return cases;
 }
