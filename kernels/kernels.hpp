@@ -144,6 +144,10 @@ void dsubdot_panel_plain(fint len, const double* u, fint m, const double* const*
 constexpr fint subblock_len = 32;
 void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
                    idx ldu, double* acc, idx ldacc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                        idx ldu, double* acc, idx ldacc, bool wide);
 void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
                          idx ldu, double* acc, idx ldacc);
 

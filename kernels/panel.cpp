@@ -13,6 +13,12 @@
 //
 // Zero multipliers keep the daxpy rule: a column whose multiplier is 0 is
 // not touched (so a -0 or a NaN in it stays as it is).
+//
+// The block kernel (dsubdot_block, the heart of the pivoted Cholesky
+// decomposition) has a second form for processors with AVX2, four elements
+// to a register instead of two; it is chosen at run time, and since every
+// lane does the IEEE arithmetic of its own element (no fused multiply-add is
+// enabled), both forms give the same bits, which the tests check.
 
 #include "kernels.hpp"
 
@@ -148,6 +154,73 @@ void subblock_fixed(idx len, const double* const* rows, fint ncols, const double
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same block of eight rows in 256-bit vectors, for processors with AVX2:
+// four doubles side by side, each with the IEEE arithmetic of its own
+// element (no fused multiply-add is enabled, none is formed), so the results
+// are those of subblock_fixed<8> to the bit.
+typedef double quad __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void subblock8_avx2(idx len, const double* const* rows, fint ncols,
+                                                    const double* u, idx ldu, double* acc,
+                                                    idx ldacc)
+{
+    quad t[subblock_len][2];
+    for (idx i = 0; i < len; ++i) {
+        t[i][0] = quad{rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
+        t[i][1] = quad{rows[4][i], rows[5][i], rows[6][i], rows[7][i]};
+    }
+    fint j = 0;
+    for (; j + 1 < ncols; j += 2) {
+        const double* u0 = u + j * ldu;
+        const double* u1 = u0 + ldu;
+        double* a0 = acc + j * ldacc;
+        double* a1 = a0 + ldacc;
+        quad s00 = {a0[0], a0[1], a0[2], a0[3]}, s01 = {a0[4], a0[5], a0[6], a0[7]};
+        quad s10 = {a1[0], a1[1], a1[2], a1[3]}, s11 = {a1[4], a1[5], a1[6], a1[7]};
+        for (idx i = 0; i < len; ++i) {
+            const quad v0 = {u0[i], u0[i], u0[i], u0[i]};
+            const quad v1 = {u1[i], u1[i], u1[i], u1[i]};
+            s00 = s00 - t[i][0] * v0;
+            s01 = s01 - t[i][1] * v0;
+            s10 = s10 - t[i][0] * v1;
+            s11 = s11 - t[i][1] * v1;
+        }
+        for (int q = 0; q < 4; ++q) {
+            a0[q] = s00[q];
+            a0[q + 4] = s01[q];
+            a1[q] = s10[q];
+            a1[q + 4] = s11[q];
+        }
+    }
+    for (; j < ncols; ++j) {
+        const double* uj = u + j * ldu;
+        double* aj = acc + j * ldacc;
+        quad s0 = {aj[0], aj[1], aj[2], aj[3]}, s1 = {aj[4], aj[5], aj[6], aj[7]};
+        for (idx i = 0; i < len; ++i) {
+            const quad v = {uj[i], uj[i], uj[i], uj[i]};
+            s0 = s0 - t[i][0] * v;
+            s1 = s1 - t[i][1] * v;
+        }
+        for (int q = 0; q < 4; ++q) {
+            aj[q] = s0[q];
+            aj[q + 4] = s1[q];
+        }
+    }
+}
+
+bool have_avx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#else
+bool have_avx2()
+{
+    return false;
+}
+void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
+#endif
+
 template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
 {
     switch (m) {
@@ -261,18 +334,29 @@ void dsubdot_panel_plain(fint len, const double* u, fint m, const double* const*
     }
 }
 
-void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
-                   idx ldu, double* acc, idx ldacc)
+void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                        idx ldu, double* acc, idx ldacc, bool wide)
 {
     if (len <= 0 || ncols <= 0) return;
+    wide = wide && have_avx2();
     for (fint i0 = 0; i0 < len; i0 += subblock_len) {
         // Longer sums go in pieces of subblock_len terms, in order.
         const fint l = std::min(subblock_len, len - i0);
         const double* r[panel];
         for (fint q = 0; q < m; ++q) r[q] = rows[q] + i0;
-        dispatch<Subblock>(m, idx(l), static_cast<const double* const*>(r), ncols, u + i0, ldu, acc,
-                           ldacc);
+        if (m == 8 && wide) {
+            subblock8_avx2(idx(l), r, ncols, u + i0, ldu, acc, ldacc);
+        } else {
+            dispatch<Subblock>(m, idx(l), static_cast<const double* const*>(r), ncols, u + i0, ldu,
+                               acc, ldacc);
+        }
     }
+}
+
+void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                   idx ldu, double* acc, idx ldacc)
+{
+    dsubdot_block_path(len, m, rows, ncols, u, ldu, acc, ldacc, true);
 }
 
 void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,

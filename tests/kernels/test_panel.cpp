@@ -1,7 +1,9 @@
 // The panel kernels (several columns at once) against their plain forms,
 // one column at a time through the single-vector kernels, bit for bit: every
 // panel width 1..8, lengths around the unrolling and the chunks, and data
-// with zeros of both signs, infinities and zero multipliers. The kernels
+// with zeros of both signs, infinities and zero multipliers. The block
+// kernel is checked on both of its paths, 128-bit and (where the processor
+// has it) AVX2. The kernels
 // are internal to the library, so this executable compiles their sources
 // itself instead of loading libtarn.
 
@@ -117,11 +119,14 @@ TEST(Panel, BlockOfRowsMatchesOneVectorAtATime)
                 const tarn::idx ldu = len + 3, ldacc = m + 2;
                 const auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 9);
                 auto af = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 10);
-                auto ap = af;
+                auto ap = af, an = af;
                 tarn::dsubdot_block(len, m, rows.cptr(), ncols, u.data(), ldu, af.data(), ldacc);
+                tarn::dsubdot_block_path(len, m, rows.cptr(), ncols, u.data(), ldu, an.data(),
+                                         ldacc, false);
                 tarn::dsubdot_block_plain(len, m, rows.cptr(), ncols, u.data(), ldu, ap.data(),
                                           ldacc);
-                EXPECT_SAME_BITS(af, ap);
+                EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
+                EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
             }
 }
 } // namespace
