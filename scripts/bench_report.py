@@ -217,6 +217,32 @@ def main():
             w("| %s at n = 10^6 >= 80%% of memory bandwidth | %.0f%% | %s |"
               % (k, 100 * frac, "yes" if frac >= 0.8 else "no"))
     w("")
+    w("## Where the time goes")
+    w("")
+    w("Every result is fixed to the bit, so each element must receive the same operations "
+      "in the same order as the plain algorithm; only independent work can be interleaved "
+      "and only the order of the passes changed. Profiles (callgrind for the instruction "
+      "counts, perf with the cpu-clock event for time, since this machine exposes no "
+      "hardware counters):")
+    w("")
+    w("- `dqrdc_` with pivoting: about half the time in the interleaved products of eight "
+      "columns with the reflection and half in the updates. The pivot of step l+1 needs the "
+      "downdated norm of every column after step l, so every step must read and write the "
+      "whole trailing matrix: 16 bytes an element a step, 5.3 GB at n = 1000 through the "
+      "last-level cache, where this core sustains 35 to 45 GB/s for such streams. The peer "
+      "reads the matrix once a step and applies the updates as a matrix product every 32 "
+      "steps, a different order of operations. Deferring every other update (12 bytes an "
+      "element a step) and 256-bit arithmetic were both tried and were slower.")
+    w("- `dchdc_`: the trailing block takes the updates of 24 steps at a time, element by "
+      "element in step order (a rank-24 update done as sums of products, AVX2 where the "
+      "processor has it); what remains is the per-step row of R and the exchanges of rows "
+      "and columns, which are strided.")
+    w("- `dsvdc_`: the reduction to bidiagonal form takes two passes a step (four in the "
+      "plain order), one of them read-only; the implicit QR steps on the bidiagonal, a "
+      "chain of dependent divisions and square roots, take about a tenth of job 0.")
+    w("- `presele2_`: one pass over each candidate for its product with the reflection, one "
+      "cache-resident pass for its update and its two score sums.")
+    w("")
     w("## Smoothing drivers")
     w("")
     w("To be added with the drivers: `dtsvdc_`, `ddcom_`, `dsnsm_`, `dtpss_` (1-D and 2-D), "
