@@ -15,10 +15,7 @@
 namespace tarn {
 
 // Strided view with unit stride from a plain pointer.
-template <class T> Strided<T> unit(T* x)
-{
-    return Strided<T>(x, 1, 1);
-}
+template <class T> Strided<T> unit(T* x) { return Strided<T>(x, 1, 1); }
 
 void daxpy(fint n, double alpha, Strided<const double> x, Strided<double> y);
 void dcopy(fint n, Strided<const double> x, Strided<double> y);
@@ -70,46 +67,19 @@ inline void daxpy(fint n, double alpha, const double* x, double* y)
 {
     daxpy(n, alpha, unit(x), unit(y));
 }
-inline void dcopy(fint n, const double* x, double* y)
-{
-    dcopy(n, unit(x), unit(y));
-}
-inline double ddot(fint n, const double* x, const double* y)
-{
-    return ddot(n, unit(x), unit(y));
-}
-inline void dscal(fint n, double alpha, double* x)
-{
-    dscal(n, alpha, unit(x));
-}
-inline void dswap(fint n, double* x, double* y)
-{
-    dswap(n, unit(x), unit(y));
-}
-inline double dasum(fint n, const double* x)
-{
-    return dasum(n, unit(x));
-}
-inline double dnrm2(fint n, const double* x)
-{
-    return dnrm2(n, unit(x));
-}
+inline void dcopy(fint n, const double* x, double* y) { dcopy(n, unit(x), unit(y)); }
+inline double ddot(fint n, const double* x, const double* y) { return ddot(n, unit(x), unit(y)); }
+inline void dscal(fint n, double alpha, double* x) { dscal(n, alpha, unit(x)); }
+inline void dswap(fint n, double* x, double* y) { dswap(n, unit(x), unit(y)); }
+inline double dasum(fint n, const double* x) { return dasum(n, unit(x)); }
+inline double dnrm2(fint n, const double* x) { return dnrm2(n, unit(x)); }
 inline void drot(fint n, double* x, double* y, double c, double s)
 {
     drot(n, unit(x), unit(y), c, s);
 }
-inline void dset(fint n, double alpha, double* x)
-{
-    dset(n, alpha, unit(x));
-}
-inline void iset(fint n, fint ivalue, fint* x)
-{
-    iset(n, ivalue, unit(x));
-}
-inline fint idamin(fint n, const double* x)
-{
-    return idamin(n, unit(x));
-}
+inline void dset(fint n, double alpha, double* x) { dset(n, alpha, unit(x)); }
+inline void iset(fint n, fint ivalue, fint* x) { iset(n, ivalue, unit(x)); }
+inline fint idamin(fint n, const double* x) { return idamin(n, unit(x)); }
 
 // Panels: up to `panel` columns at once, each column receiving exactly the
 // operations of the single-vector kernel, in the same order; only the
