@@ -6,6 +6,7 @@
 // vectors). The matrix is restored from its copy outside the timed region
 // before each call. GFLOPS uses the nominal counts of bench/problems.hpp.
 
+#include "bench.hpp"
 #include "problems.hpp"
 #include "tarn.h"
 
@@ -14,18 +15,6 @@
 #include <algorithm>
 
 namespace {
-void sizes(benchmark::internal::Benchmark* b)
-{
-    for (int n : {100, 200, 500, 1000, 2000}) b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
-}
-
-void gflops(benchmark::State& st, double flops)
-{
-    st.counters["GFLOPS"] =
-        benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void qr(benchmark::State& st, int32_t job)
 {
     const int32_t n = int32_t(st.range(0));
@@ -42,7 +31,7 @@ void qr(benchmark::State& st, int32_t job)
         benchmark::DoNotOptimize(a.data());
         benchmark::DoNotOptimize(aux.data());
     }
-    gflops(st, bench::qr_flops(n));
+    bench::gflops(st, bench::qr_flops(n));
 }
 
 void BM_dqrdc_pivot(benchmark::State& st)
@@ -99,7 +88,7 @@ void BM_dchdc_pivot(benchmark::State& st)
         dchdc_(a.data(), &n, &n, work.data(), piv.data(), &job, &info);
         benchmark::DoNotOptimize(a.data());
     }
-    gflops(st, bench::cholesky_flops(n));
+    bench::gflops(st, bench::cholesky_flops(n));
 }
 
 void svd(benchmark::State& st, int32_t job)
@@ -122,7 +111,7 @@ void svd(benchmark::State& st, int32_t job)
         benchmark::DoNotOptimize(u.data());
         benchmark::DoNotOptimize(v.data());
     }
-    gflops(st, bench::svd_flops(n, job));
+    bench::gflops(st, bench::svd_flops(n, job));
 }
 
 void BM_dsvdc_job0(benchmark::State& st)
@@ -138,12 +127,12 @@ void BM_dsvdc_job21(benchmark::State& st)
     svd(st, 21);
 }
 
-BENCHMARK(BM_dqrdc_pivot)->Apply(sizes);
-BENCHMARK(BM_dqrdc_nopivot)->Apply(sizes);
-BENCHMARK(BM_dqrsl_qty)->Apply(sizes);
-BENCHMARK(BM_dqrsl_leastsquares)->Apply(sizes);
-BENCHMARK(BM_dchdc_pivot)->Apply(sizes);
-BENCHMARK(BM_dsvdc_job0)->Apply(sizes);
-BENCHMARK(BM_dsvdc_job20)->Apply(sizes);
-BENCHMARK(BM_dsvdc_job21)->Apply(sizes);
+BENCHMARK(BM_dqrdc_pivot)->Apply(bench::sizes);
+BENCHMARK(BM_dqrdc_nopivot)->Apply(bench::sizes);
+BENCHMARK(BM_dqrsl_qty)->Apply(bench::sizes);
+BENCHMARK(BM_dqrsl_leastsquares)->Apply(bench::sizes);
+BENCHMARK(BM_dchdc_pivot)->Apply(bench::sizes);
+BENCHMARK(BM_dsvdc_job0)->Apply(bench::sizes);
+BENCHMARK(BM_dsvdc_job20)->Apply(bench::sizes);
+BENCHMARK(BM_dsvdc_job21)->Apply(bench::sizes);
 } // namespace

@@ -9,6 +9,7 @@
 // dpstrf ~ dchdc_, dgesvd without vectors ~ dsvdc_ job 0, with thin U ~ job
 // 20, with thin U and V' ~ job 21; dgesdd is the faster LAPACK method.
 
+#include "bench.hpp"
 #include "problems.hpp"
 
 #include <benchmark/benchmark.h>
@@ -50,18 +51,6 @@ template <class F> F need(void* lib, const char* name)
     return reinterpret_cast<F>(p);
 }
 
-void sizes(benchmark::internal::Benchmark* b)
-{
-    for (int n : {100, 200, 500, 1000, 2000}) b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
-}
-
-void gflops(benchmark::State& st, double flops)
-{
-    st.counters["GFLOPS"] =
-        benchmark::Counter(flops * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_dgeqp3(benchmark::State& st)
 {
     const int n = int(st.range(0));
@@ -82,7 +71,7 @@ void BM_dgeqp3(benchmark::State& st)
         peer.geqp3(&n, &n, a.data(), &n, jpvt.data(), tau.data(), work.data(), &lwork, &info);
         benchmark::DoNotOptimize(a.data());
     }
-    gflops(st, bench::qr_flops(n));
+    bench::gflops(st, bench::qr_flops(n));
 }
 
 void BM_dgeqrf(benchmark::State& st)
@@ -103,7 +92,7 @@ void BM_dgeqrf(benchmark::State& st)
         peer.geqrf(&n, &n, a.data(), &n, tau.data(), work.data(), &lwork, &info);
         benchmark::DoNotOptimize(a.data());
     }
-    gflops(st, bench::qr_flops(n));
+    bench::gflops(st, bench::qr_flops(n));
 }
 
 void BM_dpstrf(benchmark::State& st)
@@ -122,7 +111,7 @@ void BM_dpstrf(benchmark::State& st)
         peer.pstrf("U", &n, a.data(), &n, piv.data(), &rank, &tol, work.data(), &info, 1);
         benchmark::DoNotOptimize(a.data());
     }
-    gflops(st, bench::cholesky_flops(n));
+    bench::gflops(st, bench::cholesky_flops(n));
 }
 
 void gesvd(benchmark::State& st, const char* jobu, const char* jobvt, int job)
@@ -147,7 +136,7 @@ void gesvd(benchmark::State& st, const char* jobu, const char* jobvt, int job)
         benchmark::DoNotOptimize(s.data());
         benchmark::DoNotOptimize(u.data());
     }
-    gflops(st, bench::svd_flops(n, job));
+    bench::gflops(st, bench::svd_flops(n, job));
 }
 
 void BM_dgesvd_novec(benchmark::State& st)
@@ -185,7 +174,7 @@ void gesdd(benchmark::State& st, const char* jobz, int job)
                    &lwork, iwork.data(), &info, 1);
         benchmark::DoNotOptimize(s.data());
     }
-    gflops(st, bench::svd_flops(n, job));
+    bench::gflops(st, bench::svd_flops(n, job));
 }
 
 void BM_dgesdd_novec(benchmark::State& st)
@@ -197,14 +186,14 @@ void BM_dgesdd_vec(benchmark::State& st)
     gesdd(st, "S", 21);
 }
 
-BENCHMARK(BM_dgeqp3)->Apply(sizes);
-BENCHMARK(BM_dgeqrf)->Apply(sizes);
-BENCHMARK(BM_dpstrf)->Apply(sizes);
-BENCHMARK(BM_dgesvd_novec)->Apply(sizes);
-BENCHMARK(BM_dgesvd_u)->Apply(sizes);
-BENCHMARK(BM_dgesvd_vec)->Apply(sizes);
-BENCHMARK(BM_dgesdd_novec)->Apply(sizes);
-BENCHMARK(BM_dgesdd_vec)->Apply(sizes);
+BENCHMARK(BM_dgeqp3)->Apply(bench::sizes);
+BENCHMARK(BM_dgeqrf)->Apply(bench::sizes);
+BENCHMARK(BM_dpstrf)->Apply(bench::sizes);
+BENCHMARK(BM_dgesvd_novec)->Apply(bench::sizes);
+BENCHMARK(BM_dgesvd_u)->Apply(bench::sizes);
+BENCHMARK(BM_dgesvd_vec)->Apply(bench::sizes);
+BENCHMARK(BM_dgesdd_novec)->Apply(bench::sizes);
+BENCHMARK(BM_dgesdd_vec)->Apply(bench::sizes);
 } // namespace
 
 int main(int argc, char** argv)
