@@ -19,9 +19,19 @@
  *     with complete results.
  *
  * Process-wide state: the uniform generator (uni_), the normal generator
- * (rnor_, rstart_) and the criterion block gcvcom_. Routines that touch them,
- * directly or through the routines they call, must not run concurrently;
- * every other routine may run concurrently on disjoint arrays.
+ * (rnor_, rstart_) and the criterion block gcvcom_, changed without locking.
+ * These routines must not run concurrently with one another (nor with a
+ * host's own use of gcvcom_):
+ *   - the generators uni_, rnor_, rstart_, and the selection costs that draw
+ *     from them, libcost2_ and libcost3_ (the numbers drawn also depend on
+ *     the order of all calls in the process);
+ *   - everything that reaches gcvcom_: the criteria dvl_, dvl1_, dvl21_,
+ *     dvl31_, the minimisers dvmin_, dvmin1_, dumin1_, dgmin1_, the search
+ *     drivers dvlop_, dvlop1_, the criterion drivers dgcv_, dgcv1_, dgcvnew_,
+ *     and the spline drivers that call them, dsnsm_, dsnsm1_, dtpss_,
+ *     dptpss_, and the hybrid fit has1_.
+ * Every other routine keeps no state: it may run concurrently with any
+ * routine on disjoint arrays, with results identical to the bit.
  *
  * Loading the library masks all floating-point exceptions of the loading
  * thread and sets round to nearest, without flush-to-zero.
@@ -49,6 +59,14 @@ extern "C" {
  * dscal_, dset_, iset_, idamin_ and dnrm2_ need inc >= 1 and do nothing (or
  * return 0) otherwise. For n <= 0 nothing is read or written and the
  * functions return 0. Sums run from zero in the order k = 1..n.
+ *
+ * Arguments, unless a routine says otherwise: n (in) the length of the
+ * vectors; alpha (in) a scalar; incx, incy (in) the increments; a vector of
+ * length n taken with increment inc occupies 1 + (n-1)*|inc| elements. The
+ * vectors are inputs, except those a routine writes: y of daxpy_ (in-out)
+ * and dcopy_ (out), x of dscal_ (in-out), dset_ and iset_ (out), and x and y
+ * of dswap_ and drot_ (in-out). None of these routines reports an error,
+ * allocates or keeps state.
  * ====================================================================== */
 
 /* y := alpha*x + y. Returns at once, touching nothing, when n <= 0 or alpha = 0. */
@@ -100,10 +118,17 @@ void iset_(const int32_t* n, const int32_t* ivalue, int32_t* ix,
 int32_t idamin_(const int32_t* n, const double* x, const int32_t* incx) TARN_NOEXCEPT;
 
 /* y := alpha*A*x + beta*y when trans[0] is 'N' or 'n', y := alpha*A'*x + beta*y
- * for any other first byte. A is m-by-n with leading dimension lda. beta = 0
- * clears y (NaNs included) instead of scaling it. Returns at once when m = 0,
- * n = 0, or alpha = 0 and beta = 1. trans_len is the hidden length of trans,
- * passed by value and ignored. */
+ * for any other first byte.
+ *   trans     (in) the first byte decides; trans_len, its hidden length, is
+ *             passed by value and ignored.
+ *   m, n      (in) the rows and columns of A.
+ *   alpha, beta (in) scalars.
+ *   a, lda    (in, lda x n) A, lda >= m.
+ *   x, incx   (in) n elements not transposed, m transposed.
+ *   y, incy   (in-out) m elements not transposed, n transposed.
+ * beta = 0 clears y (NaNs included) instead of scaling it. Not transposed,
+ * a column whose x(j) is 0 is skipped and not read. Returns at once, touching
+ * nothing, when m <= 0, n <= 0, or alpha = 0 and beta = 1. */
 void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double* alpha,
             const double* a, const int32_t* lda, const double* x, const int32_t* incx,
             const double* beta, double* y, const int32_t* incy, int32_t trans_len) TARN_NOEXCEPT;
@@ -127,7 +152,9 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  *       beyond k hold reduced column norms or 0.
  * piv   in-out (ncol), referenced only when job != 0. On entry piv(j) > 0 makes
  *       column j initial (moved to the front, in the order of entry, and never
- *       pivoted), < 0 final (moved to the back, likewise), 0 free. On return
+ *       pivoted), < 0 final (moved to the back and never pivoted; a final
+ *       column that an initial one displaced comes last, so the final
+ *       columns need not keep their order of entry), 0 free. On return
  *       piv(j) is the index in A of the column now in position j.
  * work  work (ncol), referenced only when job != 0.
  * job   in: 0 no pivoting (a column is never moved); any other value pivots:
@@ -359,6 +386,8 @@ void presele2_(double* xwork, const int32_t* n, const int32_t* ncand, double* yw
  * nsel (out) = the size with the smallest value (signed comparison, the
  * smaller size on ties); an empty range gives nsel = lo - 1. crit (out, nmax):
  * only crit(lo..hi) is written. cost is read by method 1 and the others above 4.
+ * n, nforce, nmax, method, cost (in); rss (in, nmax): only rss(lo..hi) is
+ * read. No error is reported.
  * The quotient (n - lo)/cost is clamped to the 32-bit range before it bounds
  * hi (cost = 0 gives no bound); a quotient that is not a number counts as 0. */
 void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const int32_t* nmax,
@@ -613,10 +642,10 @@ void has1_(const int32_t* n, const double* y, const double* xcand, int32_t* nfor
  * not a permutation of 1..n (an entry outside 1..n or a repeated entry),
  * nothing is moved and perm is left as it was. */
 
-/* Permutes the double vector x (in-out, length n). */
+/* Permutes the double vector x (in-out, length n); n, job (in). */
 void dprmut_(double* x, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
 
-/* Permutes the integer vector ix (in-out, length n). */
+/* Permutes the integer vector ix (in-out, length n); n, job (in). */
 void prmut_(int32_t* ix, const int32_t* n, int32_t* perm, const int32_t* job) TARN_NOEXCEPT;
 
 /* Permutes the columns of x (in-out, ldx by ncol): with job = 0 column j

@@ -1,0 +1,87 @@
+#!/bin/sh
+# Runs the worked examples of docs/guide.md against the given library: each
+# C block is compiled as the body of main (with tarn.h, math.h, stdio.h and
+# stdlib.h included) and run, and a text block right after a C or Python
+# block is the output it must print. The Python block runs under Debian's
+# interpreter and the R block under Rscript where those are installed (they
+# are skipped, with a message, where not).
+# usage: guide.sh path/to/libtarn.so source-root
+set -eu
+libdir=$(cd "$(dirname "$1")" && pwd)
+lib=$libdir/$(basename "$1")
+root=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "guide: $*" >&2
+  exit 1
+}
+
+# Split the page into numbered blocks, block<NN>.<language>.
+awk -v dir="$tmp" '
+  /^```/ {
+    if (inside) { inside = 0; close(file); next }
+    n++; file = sprintf("%s/block%02d.%s", dir, n, substr($0, 4)); inside = 1
+    printf "" > file; next
+  }
+  inside { print > file }
+' "$root/docs/guide.md"
+
+mkdir -p "$tmp/build/release"
+ln -s "$lib" "$tmp/build/release/libtarn.so"
+have_python=no
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+  have_python=yes
+fi
+ran=0
+previous=""
+for block in "$tmp"/block*; do
+  name=$(basename "$block")
+  case "$name" in
+    *.c)
+      {
+        printf '#include "tarn.h"\n#include <math.h>\n#include <stdio.h>\n#include <stdlib.h>\n\n'
+        printf 'int main(void)\n{\n'
+        sed 's/^\(.\)/    \1/' "$block"
+        printf '    return 0;\n}\n'
+      } >"$block.main.c"
+      cc -std=c99 -Wall -Wextra -Werror -I"$root/include" -o "$block.run" "$block.main.c" \
+         -L"$libdir" -ltarn -lm -Wl,-rpath,"$libdir" || fail "$name does not compile"
+      "$block.run" >"$block.out" || fail "$name exits non-zero"
+      previous=$block
+      ran=$((ran + 1))
+      ;;
+    *.python)
+      if [ "$have_python" = yes ]; then
+        (cd "$tmp" && TARN_LIBRARY=$lib PYTHONPATH=$root/examples/python \
+           PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$block") >"$block.out" ||
+          fail "$name fails"
+        previous=$block
+        ran=$((ran + 1))
+      else
+        echo "guide: $name skipped: /usr/bin/python3 with numpy (python3-numpy) is missing"
+        previous=""
+      fi
+      ;;
+    *.r)
+      if command -v Rscript >/dev/null 2>&1; then
+        (cd "$tmp" && Rscript --vanilla "$block") >"$block.out" 2>&1 ||
+          fail "$name fails: $(cat "$block.out")"
+        ran=$((ran + 1))
+      else
+        echo "guide: $name skipped: Rscript (r-base-core) is missing"
+      fi
+      previous=""
+      ;;
+    *.text)
+      if [ -n "$previous" ]; then
+        diff -u "$block" "$previous.out" || fail "$(basename "$previous") prints other output"
+      fi
+      previous=""
+      ;;
+    *) previous="" ;;
+  esac
+done
+[ "$ran" -ge 7 ] || fail "only $ran examples ran"
+echo "guide: $ran examples ran and printed what the guide shows"
