@@ -264,6 +264,8 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  *        converge: sval(m+1..mn) and their vectors are correct, and
  *        sval(1..m) with esup(1..m) hold a bidiagonal matrix whose singular
  *        values are the remaining ones.
+ * uvec or vvec may be the array a itself (with its leading dimension, large
+ * enough for the vectors): a is read only before the vectors are formed.
  * The routine ends on every input, NaN and infinities included. */
 void dsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol, double* sval,
             double* esup, double* uvec, const int32_t* lduvec, double* vvec,
