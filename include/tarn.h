@@ -1037,7 +1037,9 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
  *           lengths pass); the penalised block not numerically positive
  *           definite (for example two observations at one point without the
- *           replicate search); its decomposition failed.
+ *           replicate search, or points so close together that the block's
+ *           rank falls below its order at the relative tolerance 2^-52); its
+ *           decomposition failed.
  *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
  *           distinct points than null-space terms; nothing is read or
  *           written outside the layout on the way), 204 an inverted caller's
