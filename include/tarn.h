@@ -264,6 +264,8 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  *        converge: sval(m+1..mn) and their vectors are correct, and
  *        sval(1..m) with esup(1..m) hold a bidiagonal matrix whose singular
  *        values are the remaining ones.
+ * uvec or vvec may be the array a itself (with its leading dimension, large
+ * enough for the vectors): a is read only before the vectors are formed.
  * The routine ends on every input, NaN and infinities included. */
 void dsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol, double* sval,
             double* esup, double* uvec, const int32_t* lduvec, double* vvec,
@@ -1036,7 +1038,9 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
  *           lengths pass); the penalised block not numerically positive
  *           definite (for example two observations at one point without the
- *           replicate search); its decomposition failed.
+ *           replicate search, or points so close together that the block's
+ *           rank falls below its order at the relative tolerance 2^-52); its
+ *           decomposition failed.
  *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
  *           distinct points than null-space terms; nothing is read or
  *           written outside the layout on the way), 204 an inverted caller's

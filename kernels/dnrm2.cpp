@@ -18,8 +18,8 @@
 
 namespace tarn {
 namespace {
-constexpr double tlow = 8.232e-11;  // below this a square can underflow
-constexpr double thigh = 1.304e19;  // n squares above thigh/n can overflow
+constexpr double tlow = 8.232e-11; // below this a square can underflow
+constexpr double thigh = 1.304e19; // n squares above thigh/n can overflow
 
 // Scaled update of phases 2 and 4: sum stays the sum of squares over scl^2.
 inline void scaled_update(double xk, double& sum, double& scl)

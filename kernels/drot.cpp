@@ -6,7 +6,8 @@
 //        r = scale*sqrt((a/scale)^2 + (b/scale)^2), scale = |a| + |b|, takes
 //        the sign of the larger of a and b in magnitude; on return a holds r
 //        and b holds z, from which c and s can be recovered (z = 1/c when
-//        c != 0 and s >= |c|, z = s otherwise).
+//        c != 0 and s >= |c|, z = s otherwise). Its body is in kernels.hpp,
+//        inline, so that a caller that never reads z does not compute it.
 
 #include "kernels.hpp"
 #include "tarn.h"
@@ -36,29 +37,6 @@ void drot(fint n, Strided<double> x, Strided<double> y, double c, double s)
     }
 }
 
-void drotg(double& a, double& b, double& c, double& s)
-{
-    const double dom = std::fabs(a) > std::fabs(b) ? a : b;
-    const double scale = std::fabs(a) + std::fabs(b);
-    double r;
-    double z;
-    if (scale == 0.0) {
-        c = 1.0;
-        s = 0.0;
-        r = 0.0;
-        z = 0.0;
-    } else {
-        const double as = a / scale;
-        const double bs = b / scale;
-        r = scale * std::sqrt(as * as + bs * bs);
-        if (dom < 0.0) r = -r;
-        c = a / r;
-        s = b / r;
-        z = (c != 0.0 && s >= std::fabs(c)) ? 1.0 / c : s;
-    }
-    a = r;
-    b = z;
-}
 } // namespace tarn
 
 extern "C" TARN_EXPORT void drot_(const int32_t* n, double* x, const int32_t* incx, double* y,

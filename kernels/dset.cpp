@@ -20,8 +20,14 @@ template <class T> void fill(fint n, T value, Strided<T> x)
 }
 } // namespace
 
-void dset(fint n, double alpha, Strided<double> x) { fill(n, alpha, x); }
-void iset(fint n, fint ivalue, Strided<fint> x) { fill(n, ivalue, x); }
+void dset(fint n, double alpha, Strided<double> x)
+{
+    fill(n, alpha, x);
+}
+void iset(fint n, fint ivalue, Strided<fint> x)
+{
+    fill(n, ivalue, x);
+}
 } // namespace tarn
 
 extern "C" TARN_EXPORT void dset_(const int32_t* n, const double* alpha, double* x,

@@ -22,7 +22,8 @@
 
 #define TARN_EXPORT __attribute__((visibility("default")))
 
-static_assert(FLT_EVAL_METHOD == 0, "float and double expressions must be evaluated in their own type");
+static_assert(FLT_EVAL_METHOD == 0,
+              "float and double expressions must be evaluated in their own type");
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "IEEE binary32 and binary64 expected");
 
 namespace tarn {

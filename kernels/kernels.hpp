@@ -10,6 +10,8 @@
 
 #include "frame.hpp"
 
+#include <cmath>
+
 namespace tarn {
 
 // Strided view with unit stride from a plain pointer.
@@ -23,7 +25,6 @@ void dswap(fint n, Strided<double> x, Strided<double> y);
 double dasum(fint n, Strided<const double> x);
 double dnrm2(fint n, Strided<const double> x);
 void drot(fint n, Strided<double> x, Strided<double> y, double c, double s);
-void drotg(double& a, double& b, double& c, double& s);
 void dset(fint n, double alpha, Strided<double> x);
 void iset(fint n, fint ivalue, Strided<fint> x);
 fint idamin(fint n, Strided<const double> x);
@@ -31,6 +32,35 @@ fint idamin(fint n, Strided<const double> x);
 // when transposed; the views are formed inside, where that is known.
 void dgemv(char trans, fint m, fint n, double alpha, Mat<const double> a, const double* x,
            fint incx, double beta, double* y, fint incy);
+
+// The plane rotation with c*a + s*b = r and c*b - s*a = 0 (drotg_): r =
+// scale*sqrt((a/scale)^2 + (b/scale)^2), scale = |a| + |b|, with the sign of
+// the larger of a and b in magnitude; a receives r and b receives z (1/c
+// when c != 0 and s >= |c|, s otherwise). Inline, so that a caller that
+// never reads z does not compute it.
+inline void drotg(double& a, double& b, double& c, double& s)
+{
+    const double dom = std::fabs(a) > std::fabs(b) ? a : b;
+    const double scale = std::fabs(a) + std::fabs(b);
+    double r;
+    double z;
+    if (scale == 0.0) {
+        c = 1.0;
+        s = 0.0;
+        r = 0.0;
+        z = 0.0;
+    } else {
+        const double as = a / scale;
+        const double bs = b / scale;
+        r = scale * std::sqrt(as * as + bs * bs);
+        if (dom < 0.0) r = -r;
+        c = a / r;
+        s = b / r;
+        z = (c != 0.0 && s >= std::fabs(c)) ? 1.0 / c : s;
+    }
+    a = r;
+    b = z;
+}
 
 // Unit-stride forms of the kernels the other folders call most.
 inline void daxpy(fint n, double alpha, const double* x, double* y)
@@ -50,6 +80,55 @@ inline void drot(fint n, double* x, double* y, double c, double s)
 inline void dset(fint n, double alpha, double* x) { dset(n, alpha, unit(x)); }
 inline void iset(fint n, fint ivalue, fint* x) { iset(n, ivalue, unit(x)); }
 inline fint idamin(fint n, const double* x) { return idamin(n, unit(x)); }
+
+// Panels: up to `panel` columns at once, each column receiving exactly the
+// operations of the single-vector kernel, in the same order; only the
+// columns are interleaved. The _plain forms do one column at a time through
+// the kernels above and are the reference the fast forms are tested against.
+constexpr fint panel = 8;
+
+// dots[j] = ddot(len, u, cols[j]), j = 0..m-1.
+void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots);
+void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots);
+
+// acc[j] := acc[j] + u[i]*cols[j][i] for i = 0..len-1 in turn: the sums of
+// ddot_panel continued from given partial sums (a dot product taken in
+// pieces, in order, has the bits of the whole).
+void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc);
+void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
+                          double* acc);
+
+// acc[j] := acc[j] + cols[j][i]*cols[j][i] for i = 0..len-1 in turn: the
+// sums ddot(len, x, x) of several columns, continued from given partial sums.
+void dsumsq_panel_add(fint len, fint m, const double* const* cols, double* acc);
+void dsumsq_panel_add_plain(fint len, fint m, const double* const* cols, double* acc);
+
+// acc[j] := acc[j] - cols[j][i]*u[i] for i = 0..len-1 in turn: a sum of
+// products subtracted from a given start, one term at a time.
+void dsubdot_panel(fint len, const double* u, fint m, const double* const* cols, double* acc);
+void dsubdot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* acc);
+
+// dsubdot_panel(len, u + j*ldu, m, rows, acc + j*ldacc) for j = 0..ncols-1:
+// the same m rows against many vectors, the m accumulators of each vector
+// contiguous. Sums longer than subblock_len go in pieces, in order.
+constexpr fint subblock_len = 32;
+void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                   idx ldu, double* acc, idx ldacc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                        idx ldu, double* acc, idx ldacc, bool wide);
+void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                         idx ldu, double* acc, idx ldacc);
+
+// daxpy(len, alpha[j], cols[j], y) for j = 0..m-1 in turn, into one vector y.
+void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y);
+void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y);
+
+// The stored reflection u (with u[0] its leading element) applied to each
+// column z: t = -ddot(len, u, z)/u[0], then daxpy(len, t, u, z).
+void reflect_panel(fint len, const double* u, fint m, double* const* cols);
+void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols);
 
 } // namespace tarn
 

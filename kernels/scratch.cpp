@@ -26,12 +26,16 @@ constexpr std::int64_t max_bytes = 2147483647; // largest 32-bit signed byte cou
 
 [[noreturn]] void fail_exhausted(int err)
 {
-    std::fprintf(stderr, "Operating system error: %s\nMemory allocation failed\n", std::strerror(err));
+    std::fprintf(stderr, "Operating system error: %s\nMemory allocation failed\n",
+                 std::strerror(err));
     std::fflush(stderr);
     std::_Exit(1);
 }
 
-std::int64_t extent(fint e) { return e < 0 ? 0 : e; }
+std::int64_t extent(fint e)
+{
+    return e < 0 ? 0 : e;
+}
 } // namespace
 
 Scratch::Scratch(fint e1, fint e2, fint e3)

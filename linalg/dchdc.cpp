@@ -5,10 +5,20 @@
 // element of the trailing block (among the free positions; the first of equal
 // ones) is exchanged into place k, R(k,k) = sqrt of it, and row k of R,
 // R(k,j) = a(k,j)/R(k,k), is subtracted from the trailing block as
-// a(k+1..j, j) -= R(k,j)·R(k, k+1..j) (one daxpy per column j). The first
-// pivot that is not positive (NaN included) ends the factorisation; no
-// tolerance is applied, so a pivot that rounding leaves tiny but positive is
-// taken. Only the upper triangle is ever read or written.
+// a(k+1..j, j) := (-R(k,j))·R(k, k+1..j) + a(k+1..j, j) (one daxpy per column
+// j, none when R(k,j) = 0). The first pivot that is not positive (NaN
+// included) ends the factorisation; no tolerance is applied, so a pivot that
+// rounding leaves tiny but positive is taken. Only the upper triangle is ever
+// read or written.
+//
+// The same operations run in another order (each element still receives its
+// updates in step order, each exactly as above): only the diagonal, which
+// the pivot search reads, is updated at every step; the rest of the trailing
+// block receives the updates of 24 steps at a time, and a row of R those of
+// its block when it is formed, several columns or rows at once. The trailing
+// block is then rewritten once every 24 steps instead of at every step. A
+// zero element of R would mean a skipped update, so from the first one on
+// the steps go in the plain order above.
 
 #include "linalg.hpp"
 
@@ -31,6 +41,61 @@ void exchange_positions(Mat<double> a, fint n, fint i, fint j)
             std::swap(a(i, m), a(m, j));
         } else if (m > j) {
             std::swap(a(i, m), a(j, m));
+        }
+    }
+}
+
+// Steps between the updates of the trailing block: the rows of R that one
+// update reads stay in the second-level cache.
+constexpr fint block = 24;
+
+// a(i,j) := (a(i,j) - a(p,i)·a(p,j) for p = p0..p1 in turn) / div for j =
+// j1..j2: the updates of steps p0..p1 that element (i,j) of row i receives,
+// each the element-wise update a(i,j) + (-a(p,j))·a(p,i) of that step (the
+// two forms are equal in floating point: negation is exact and x·y = y·x),
+// then the division that makes it an element of R (div = 1 for none, which
+// is exact). Several columns run at once, each summing in its own order.
+// Returns whether a result is zero.
+bool update_row(Mat<double> a, fint p0, fint p1, fint i, fint j1, fint j2, double div)
+{
+    bool zero = false;
+    for (fint j0 = j1; j0 <= j2; j0 += panel) {
+        const fint m = std::min(panel, j2 - j0 + 1);
+        const double* cols[panel];
+        double acc[panel];
+        for (fint q = 0; q < m; ++q) {
+            cols[q] = a.at(p0, j0 + q);
+            acc[q] = a(i, j0 + q);
+        }
+        dsubdot_panel(p1 - p0 + 1, a.at(p0, i), m, cols, acc);
+        for (fint q = 0; q < m; ++q) {
+            const double r = acc[q] / div;
+            a(i, j0 + q) = r;
+            zero = zero || r == 0.0;
+        }
+    }
+    return zero;
+}
+
+// The same updates of steps p0..p1 for every element above the diagonal of
+// the trailing block from row r on (rows r..j-1 of each column j > r): for
+// each panel of rows, the columns to its right, each column's rows side by
+// side; the triangle at the panel's own columns a column at a time.
+void update_trailing(Mat<double> a, fint n, fint p0, fint p1, fint r)
+{
+    const fint len = p1 - p0 + 1;
+    if (len <= 0) return;
+    for (fint i0 = r; i0 <= n - 1; i0 += panel) {
+        const fint m = std::min(panel, n - 1 - i0 + 1);
+        const double* rows[panel];
+        for (fint q = 0; q < m; ++q) rows[q] = a.at(p0, i0 + q);
+        // Columns i0+1..i0+m-1 hold rows i0..j-1 of the panel only.
+        for (fint j = i0 + 1; j <= std::min(i0 + m - 1, n); ++j) {
+            dsubdot_block(len, j - i0, rows, 1, a.at(p0, j), a.ld(), a.at(i0, j), a.ld());
+        }
+        if (i0 + m <= n) {
+            dsubdot_block(len, m, rows, n - (i0 + m) + 1, a.at(p0, i0 + m), a.ld(),
+                          a.at(i0, i0 + m), a.ld());
         }
     }
 }
@@ -67,42 +132,82 @@ void dchdc(Mat<double> a, fint n, Vec<double> work, Vec<fint> piv, fint job, fin
         }
     }
 
+    // The trailing block is brought up to date every `block` steps (k0 is
+    // the first step it still owes); a row of R receives the updates of its
+    // block when it is formed. So every element receives its updates in step
+    // order, each exactly as above. The diagonal, which the pivot search
+    // reads, is kept up to date at every step, in work while this order runs.
+    // From the first zero element of R on (a skipped update, which no sum of
+    // products reproduces), the steps run in the plain right-looking order.
+    bool left = true;
+    fint k0 = 1;
+    for (fint l = 1; l <= n; ++l) work(l) = a(l, l);
     for (fint k = 1; k <= n; ++k) {
-        double dmax = a(k, k);
+        auto d = [&](fint l) -> double& { return left ? work(l) : a(l, l); };
+        double dmax = d(k);
         fint lmax = k;
         if (jlo <= k && k < jhi) {
             for (fint l = k + 1; l <= jhi; ++l) {
-                if (a(l, l) > dmax) { // strict: on equal pivots the earlier stays
-                    dmax = a(l, l);
+                if (d(l) > dmax) { // strict: on equal pivots the earlier stays
+                    dmax = d(l);
                     lmax = l;
                 }
             }
         }
         if (!(dmax > 0.0)) {
+            // The trailing block as k-1 steps leave it.
+            if (left) {
+                for (fint l = k; l <= n; ++l) a(l, l) = work(l);
+                update_trailing(a, n, k0, k - 1, k);
+            }
             info = k - 1;
             return;
         }
-        // The exchange of positions k and lmax; the part of row k and column
-        // lmax beyond the diagonal follows column by column below.
+        // The exchange of positions k and lmax: column k of R so far, the
+        // diagonal, then row k and column lmax of the trailing block (no
+        // update of step k has reached any of them yet).
         if (lmax != k) {
             dswap(k - 1, a.col(k), a.col(lmax));
-            a(lmax, lmax) = a(k, k);
-            a(k, k) = dmax;
+            d(lmax) = d(k);
+            d(k) = dmax;
             std::swap(piv(lmax), piv(k));
-        }
-        work(k) = std::sqrt(a(k, k));
-        a(k, k) = work(k);
-        for (fint j = k + 1; j <= n; ++j) {
-            if (lmax != k) {
+            for (fint j = k + 1; j <= n; ++j) {
                 if (j < lmax) {
                     std::swap(a(k, j), a(j, lmax));
                 } else if (j > lmax) {
                     std::swap(a(k, j), a(lmax, j));
                 }
             }
-            a(k, j) = a(k, j) / work(k);
-            work(j) = a(k, j);
-            daxpy(j - k, -a(k, j), work.at(k + 1), a.at(k + 1, j));
+        }
+        const double rkk = std::sqrt(d(k));
+        a(k, k) = rkk;
+        if (!left) {
+            work(k) = rkk;
+            for (fint j = k + 1; j <= n; ++j) {
+                a(k, j) = a(k, j) / work(k);
+                work(j) = a(k, j);
+                daxpy(j - k, -a(k, j), work.at(k + 1), a.at(k + 1, j));
+            }
+            continue;
+        }
+        // Row k of R, with the updates of steps k0..k-1 it still owes; then
+        // the update of step k on each diagonal element that follows.
+        const bool zero = update_row(a, k0, k - 1, k, k + 1, n, rkk);
+        for (fint j = k + 1; j <= n; ++j) work(j) = -a(k, j) * a(k, j) + work(j);
+        if (zero) {
+            // The trailing block takes what steps k0..k owe it, step k by
+            // daxpy (skipping zero multipliers); then the plain order.
+            for (fint l = k + 1; l <= n; ++l) a(l, l) = work(l);
+            update_trailing(a, n, k0, k - 1, k + 1);
+            work(k) = rkk;
+            for (fint j = k + 1; j <= n; ++j) work(j) = a(k, j);
+            for (fint j = k + 2; j <= n; ++j) {
+                daxpy(j - k - 1, -a(k, j), work.at(k + 1), a.at(k + 1, j));
+            }
+            left = false;
+        } else if (k - k0 + 1 == block) {
+            update_trailing(a, n, k0, k, k + 1);
+            k0 = k + 1;
         }
     }
 }

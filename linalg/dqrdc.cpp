@@ -54,6 +54,81 @@ void arrange_columns(Mat<double> a, fint nrow, fint ncol, Vec<fint> piv, fint& j
         --jhi;
     }
 }
+
+// Norm downdate of free column j after step l: aux(j)·sqrt(q) unless the
+// running norm has lost its accuracy, then recomputed from a(l+1..nrow, j).
+void downdate(Mat<double> a, fint nrow, fint l, fint j, Vec<double> aux, Vec<double> work)
+{
+    const double ratio = std::fabs(a(l, j)) / aux(j);
+    double q = 1.0 - ratio * ratio;
+    q = std::max(q, 0.0);
+    const double drift = aux(j) / work(j);
+    const double r = 1.0 + downdate_weight * q * (drift * drift);
+    if (r != 1.0) {
+        aux(j) = aux(j) * std::sqrt(q);
+    } else {
+        aux(j) = dnrm2(nrow - l, a.at(l + 1, j));
+        work(j) = aux(j);
+    }
+}
+
+// Pivot: the first free column of largest positive reduced norm comes to
+// position l.
+void bring_forward(Mat<double> a, fint nrow, fint l, fint jlo, fint jhi, Vec<double> aux,
+                   Vec<fint> piv, Vec<double> work)
+{
+    if (!(jlo <= l && l < jhi)) return;
+    double maxnrm = 0.0;
+    fint jmax = l;
+    for (fint j = l; j <= jhi; ++j) {
+        if (aux(j) > maxnrm) { // strict: on equal norms the earlier column stays
+            maxnrm = aux(j);
+            jmax = j;
+        }
+    }
+    if (jmax != l) {
+        dswap(nrow, a.col(l), a.col(jmax));
+        aux(jmax) = aux(l);
+        work(jmax) = work(l);
+        std::swap(piv(jmax), piv(l));
+    }
+}
+
+// The steps: at each step every remaining column is read for its product
+// with the reflection and then updated, a panel of columns at a time (each
+// column gets t = -(u'a_j)/u(l) and a_j += t*u as on its own, the products
+// interleaved), and its norm downdated, which reads only that column.
+void reduce(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, Vec<double> work,
+            fint jlo, fint jhi)
+{
+    const fint k = std::min(nrow, ncol);
+    for (fint l = 1; l <= k; ++l) {
+        bring_forward(a, nrow, l, jlo, jhi, aux, piv, work);
+        aux(l) = 0.0;
+        if (l == nrow) continue; // a single row is already triangular
+
+        const fint len = nrow - l + 1;
+        double* ul = a.at(l, l);
+        double s = dnrm2(len, ul);
+        if (s == 0.0) continue;
+        if (a(l, l) != 0.0) s = std::copysign(s, a(l, l));
+        dscal(len, 1.0 / s, ul);
+        a(l, l) = 1.0 + a(l, l);
+
+        for (fint j0 = l + 1; j0 <= ncol; j0 += panel) {
+            const fint m = std::min(panel, ncol - j0 + 1);
+            double* cols[panel];
+            for (fint q = 0; q < m; ++q) cols[q] = a.at(l, j0 + q);
+            reflect_panel(len, ul, m, cols);
+            for (fint j = j0; j < j0 + m; ++j) {
+                if (j >= jlo && j <= jhi && aux(j) != 0.0) downdate(a, nrow, l, j, aux, work);
+            }
+        }
+        aux(l) = a(l, l);
+        a(l, l) = -s;
+    }
+}
+
 } // namespace
 
 void dqrdc(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, Vec<double> work,
@@ -68,56 +143,7 @@ void dqrdc(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, 
             work(j) = aux(j);
         }
     }
-
-    const fint k = std::min(nrow, ncol);
-    for (fint l = 1; l <= k; ++l) {
-        // Bring forward the first free column of largest positive reduced norm.
-        if (jlo <= l && l < jhi) {
-            double maxnrm = 0.0;
-            fint jmax = l;
-            for (fint j = l; j <= jhi; ++j) {
-                if (aux(j) > maxnrm) { // strict: on equal norms the earlier column stays
-                    maxnrm = aux(j);
-                    jmax = j;
-                }
-            }
-            if (jmax != l) {
-                dswap(nrow, a.col(l), a.col(jmax));
-                aux(jmax) = aux(l);
-                work(jmax) = work(l);
-                std::swap(piv(jmax), piv(l));
-            }
-        }
-        aux(l) = 0.0;
-        if (l == nrow) continue; // a single row is already triangular
-
-        const fint len = nrow - l + 1;
-        double* ul = a.at(l, l);
-        double s = dnrm2(len, ul);
-        if (s == 0.0) continue;
-        if (a(l, l) != 0.0) s = std::copysign(s, a(l, l));
-        dscal(len, 1.0 / s, ul);
-        a(l, l) = 1.0 + a(l, l);
-
-        for (fint j = l + 1; j <= ncol; ++j) {
-            const double t = -ddot(len, ul, a.at(l, j)) / a(l, l);
-            daxpy(len, t, ul, a.at(l, j));
-            if (j < jlo || j > jhi || aux(j) == 0.0) continue;
-            const double ratio = std::fabs(a(l, j)) / aux(j);
-            double q = 1.0 - ratio * ratio;
-            q = std::max(q, 0.0);
-            const double drift = aux(j) / work(j);
-            const double r = 1.0 + downdate_weight * q * (drift * drift);
-            if (r != 1.0) {
-                aux(j) = aux(j) * std::sqrt(q);
-            } else {
-                aux(j) = dnrm2(nrow - l, a.at(l + 1, j));
-                work(j) = aux(j);
-            }
-        }
-        aux(l) = a(l, l);
-        a(l, l) = -s;
-    }
+    reduce(a, nrow, ncol, aux, piv, work, jlo, jhi);
 }
 } // namespace tarn
 

@@ -41,11 +41,18 @@ namespace tarn {
 namespace {
 constexpr fint maxit = 30; // QR steps allowed for one singular value
 
-// z := z + t·u with t = -(u'z)/u(1): the stored reflection u applied to z.
-void reflect(fint len, const double* u, double* z)
+// The stored reflection u = rows 1..len of column l of the view x (u(1) its
+// leading element) applied to rows 1..len of columns j1..j2: z := z + t·u
+// with t = -(u'z)/u(1) on each column, a panel of columns at a time. The
+// callers pass a view that starts at the reflection's first row.
+void reflect_columns(Mat<double> x, fint len, fint l, fint j1, fint j2)
 {
-    const double t = -ddot(len, u, z) / u[0];
-    daxpy(len, t, u, z);
+    for (fint j0 = j1; j0 <= j2; j0 += panel) {
+        const fint m = std::min(panel, j2 - j0 + 1);
+        double* cols[panel];
+        for (fint q = 0; q < m; ++q) cols[q] = x.col(j0 + q);
+        reflect_panel(len, x.col(l), m, cols);
+    }
 }
 
 // Column j of the n x n (or n x nu) matrix x becomes the unit vector e_j.
@@ -55,10 +62,341 @@ void unit_column(Mat<double> x, fint n, fint j)
     x(j, j) = 1.0;
 }
 
-// Reduction to upper bidiagonal form; the reflections stay in a (columns),
-// in esup (the current row) and, when wanted, in uvec and vvec.
-void bidiagonalise(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e, Mat<double> u,
-                   Mat<double> v, Vec<double> work, bool wantu, bool wantv)
+// ---- the reduction to bidiagonal form, in two passes a step ----------------
+//
+// Step l reflects the trailing columns from the left (z += t_j·u_l with
+// t_j = -(u_l'z)/u_l(1)) and then their rows l+1..nrow from the right
+// (z += c_j·w, w = the sum over j of e_j·z, c_j = -e_j/e_(l+1)). Done column
+// by column, that is four passes over the trailing matrix: the products
+// u_l'z, the update by u_l, the sum w and the update by w. The same
+// operations, on every element in the same order, take two passes here:
+//   pass 1 of step l: the updates of step l-1 still pending (by u_(l-1), then
+//     by w), each element stored, and the product u_l'z accumulated from it;
+//   pass 2 of step l: the sum w accumulated from z + t_j·u_l, formed on the
+//     fly and not stored: pass 1 of step l+1 forms it again, in the same way,
+//     before its update by w.
+// Row l of each column, z(l) + t_j·u_l(1), is final after step l and is
+// stored at once: it is the row that the reflection from the right reduces.
+// Every sum keeps its order: u_l'z over rows l..nrow from zero, w over the
+// columns in increasing order. A multiplier of 0 leaves its column alone,
+// as daxpy does.
+
+// The updates a column still owes, from the pass's first row on: z += t_j·p
+// (p the reflection vector of the previous step, t_j kept per column), then
+// z += c_j·w with c_j = -e(j)/e(lead), formed from the reflection vector in
+// esup as the column comes up.
+struct Pending {
+    const double* p = nullptr; // null: no update by a column reflection
+    const double* w = nullptr; // null: no update by a row reflection
+    fint lead = 0;             // e(lead) divides the c_j
+};
+
+// Rows per chunk of pass 1: the chunk of a panel (8 columns) stays in the
+// first-level cache between its update and its products.
+constexpr idx chunk = 128;
+
+// z[i] := t·p[i] + z[i] (when P), then z[i] := c·w[i] + z[i] (when W).
+template <bool P, bool W>
+void update_rows(idx len, const double* p, const double* w, double t, double c, double* z)
+{
+    for (idx i = 0; i < len; ++i) {
+        double x = z[i];
+        if (P) x = t * p[i] + x;
+        if (W) x = c * w[i] + x;
+        z[i] = x;
+    }
+}
+
+// Pass 1 over M columns, rows 0..len-1 of each (the pointers start at the
+// pass's first row): the pending updates (by p when P, by w when W), the
+// stored result, and, when D, dots[j] = u'z from zero. The rows go in
+// chunks: each chunk is updated column by column, then its terms of the
+// products are added in order, so every element and every sum sees the
+// operations of the plain passes in the same order.
+template <int M, bool P, bool W, bool D>
+void pass_update(idx len, const double* p, const double* w, const double* tj, const double* cj,
+                 const double* u, double* const* cols, double* dots)
+{
+    double acc[M];
+    for (int j = 0; j < M; ++j) acc[j] = 0.0;
+    for (idx r0 = 0; r0 < len; r0 += chunk) {
+        const idx cl = std::min(chunk, len - r0);
+        const double* zc[M];
+        for (int j = 0; j < M; ++j) {
+            update_rows<P, W>(cl, P ? p + r0 : p, W ? w + r0 : w, P ? tj[j] : 0.0, W ? cj[j] : 0.0,
+                              cols[j] + r0);
+            zc[j] = cols[j] + r0;
+        }
+        if (D) ddot_panel_add(fint(cl), u + r0, M, zc, acc);
+    }
+    if (D) {
+        for (int j = 0; j < M; ++j) dots[j] = acc[j];
+    }
+}
+
+// Pass 2 over M columns, rows 0..len-1: w[i] := e_j·(z + t_j·p)[i] + w[i]
+// for j in order, z itself unchanged (the update by p formed when P).
+template <int M, bool P>
+void pass_sum(idx len, const double* p, const double* tj, const double* ej, double* const* cols,
+              double* w)
+{
+    double t[M], e[M];
+    const double* z[M];
+    for (int j = 0; j < M; ++j) {
+        t[j] = P ? tj[j] : 0.0;
+        e[j] = ej[j];
+        z[j] = cols[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        double wi = w[i];
+        for (int j = 0; j < M; ++j) {
+            double x = z[j][i];
+            if (P) x = t[j] * p[i] + x;
+            wi = e[j] * x + wi;
+        }
+        w[i] = wi;
+    }
+}
+
+template <int M, bool P, bool W>
+void update_d(bool d, idx len, const double* p, const double* w, const double* tj, const double* cj,
+              const double* u, double* const* cols, double* dots)
+{
+    if (d) {
+        pass_update<M, P, W, true>(len, p, w, tj, cj, u, cols, dots);
+    } else {
+        pass_update<M, P, W, false>(len, p, w, tj, cj, u, cols, dots);
+    }
+}
+
+template <int M>
+void update_m(bool bp, bool bw, bool d, idx len, const double* p, const double* w, const double* tj,
+              const double* cj, const double* u, double* const* cols, double* dots)
+{
+    if (bp && bw) {
+        update_d<M, true, true>(d, len, p, w, tj, cj, u, cols, dots);
+    } else if (bp) {
+        update_d<M, true, false>(d, len, p, w, tj, cj, u, cols, dots);
+    } else if (bw) {
+        update_d<M, false, true>(d, len, p, w, tj, cj, u, cols, dots);
+    } else {
+        update_d<M, false, false>(d, len, p, w, tj, cj, u, cols, dots);
+    }
+}
+
+// The widest panel of 8, 4, 2 or 1 columns that fits in m.
+fint panel_width(fint m)
+{
+    return m >= 8 ? 8 : (m >= 4 ? 4 : (m >= 2 ? 2 : 1));
+}
+
+// Pass 1 over columns j1..j2 of x, rows r..nrow. t(j) holds the pending
+// multiplier of column j and receives its product u'z when u is given. A
+// panel whose multipliers are all nonzero goes in one interleaved pass;
+// otherwise its columns go one at a time, each with the updates its own
+// multipliers call for.
+void pass1(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const Pending& pend,
+           Vec<const double> e, double* t, const double* u)
+{
+    const idx len = idx(nrow) - r + 1;
+    if (len <= 0) return;
+    const bool dot = u != nullptr;
+    // From the last column down: pass 2 has just left the last columns in
+    // the cache, and the order of the columns changes no result here.
+    for (fint jh = j2; jh >= j1;) {
+        fint m = panel_width(std::min(panel, jh - j1 + 1));
+        fint j0 = jh - m + 1;
+        double c[panel];
+        bool anyp = false, nop = false, anyw = false, now = false;
+        for (fint q = 0; q < m; ++q) {
+            const fint j = j0 + q;
+            c[q] = pend.w != nullptr ? -e(j) / e(pend.lead) : 0.0;
+            const bool bp = pend.p != nullptr && t[j - 1] != 0.0;
+            const bool bw = pend.w != nullptr && c[q] != 0.0;
+            anyp = anyp || bp;
+            nop = nop || !bp;
+            anyw = anyw || bw;
+            now = now || !bw;
+        }
+        if ((anyp && nop) || (anyw && now)) {
+            // Mixed: the last column alone, with its own updates.
+            c[0] = c[m - 1];
+            j0 = jh;
+            m = 1;
+        }
+        double* cols[panel];
+        for (fint q = 0; q < m; ++q) cols[q] = x.at(r, j0 + q);
+        const bool bp = pend.p != nullptr && t[j0 - 1] != 0.0;
+        const bool bw = pend.w != nullptr && c[0] != 0.0;
+        double* tp = t + (j0 - 1);
+        switch (m) {
+        case 8:
+            update_m<8>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
+            break;
+        case 4:
+            update_m<4>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
+            break;
+        case 2:
+            update_m<2>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
+            break;
+        default:
+            update_m<1>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
+            break;
+        }
+        jh = j0 - 1;
+    }
+}
+
+// Pass 2 over columns j1..j2 of x, rows r..nrow, into w(r..nrow): a column
+// whose e(j) is 0 adds nothing (daxpy skips it), the others keep their
+// order; a column whose t(j) is 0 adds e(j)·z.
+void pass2(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const double* p, const double* t,
+           Vec<const double> e, double* w)
+{
+    const idx len = idx(nrow) - r + 1;
+    if (len <= 0) return;
+    fint k = 0;
+    double* cols[panel];
+    double tk[panel], ek[panel];
+    auto flush = [&]() {
+        fint q = 0;
+        while (q < k) {
+            fint m = panel_width(k - q);
+            bool anyp = false, nop = false;
+            for (fint i = q; i < q + m; ++i) {
+                anyp = anyp || tk[i] != 0.0;
+                nop = nop || tk[i] == 0.0;
+            }
+            if (anyp && nop) m = 1;
+            const bool bp = p != nullptr && tk[q] != 0.0;
+            double* const* c = cols + q;
+            switch (m * 2 + (bp ? 1 : 0)) {
+            case 17:
+                pass_sum<8, true>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 16:
+                pass_sum<8, false>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 9:
+                pass_sum<4, true>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 8:
+                pass_sum<4, false>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 5:
+                pass_sum<2, true>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 4:
+                pass_sum<2, false>(len, p, tk + q, ek + q, c, w);
+                break;
+            case 3:
+                pass_sum<1, true>(len, p, tk + q, ek + q, c, w);
+                break;
+            default:
+                pass_sum<1, false>(len, p, tk + q, ek + q, c, w);
+                break;
+            }
+            q += m;
+        }
+        k = 0;
+    };
+    for (fint j = j1; j <= j2; ++j) {
+        if (e(j) == 0.0) continue;
+        cols[k] = x.at(r, j);
+        tk[k] = p != nullptr ? t[j - 1] : 0.0;
+        ek[k] = e(j);
+        ++k;
+        if (k == panel) flush();
+    }
+    flush();
+}
+
+// Columns up to this many take the two-pass reduction, whose multipliers t_j
+// live on the stack (16 KiB); wider matrices take four passes a step, a
+// panel of columns at a time, which needs no storage per column.
+constexpr fint fused_cols = 2048;
+
+// Reduction to upper bidiagonal form in two passes a step (above); the
+// reflections stay in a (columns), in esup (the current row) and, when
+// wanted, in uvec and vvec. work holds the row-reflection sum w.
+void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e,
+                         Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv)
+{
+    double tbuf[fused_cols];
+    double* t = tbuf; // t[j-1]: multiplier of column j
+    const fint ncr = std::min(nrow - 1, ncol);
+    const fint nrr = std::max(0, std::min(ncol - 2, nrow));
+    const fint last = std::max(ncr, nrr);
+    Pending pend; // owed by the columns after l-1, from row l on
+    // A row reflection goes into vvec one step late, after the column
+    // reflection stored below it in a has served the pass that owed it:
+    // callers may pass a itself as vvec (when they want no left vectors), as
+    // the plain order allows.
+    fint vowed = 0;
+    auto copy_to_v = [&]() {
+        if (vowed == 0) return;
+        for (fint i = vowed + 1; i <= ncol; ++i) v(i, vowed) = e(i);
+        vowed = 0;
+    };
+    for (fint l = 1; l <= last; ++l) {
+        const fint len = nrow - l + 1;
+        // Column l receives what it owes; then its reflection.
+        pass1(a, l, nrow, l, l, pend, e, t, nullptr);
+        const bool colrefl = l <= ncr;
+        if (colrefl) {
+            double nrm = dnrm2(len, a.at(l, l));
+            if (nrm != 0.0) {
+                if (a(l, l) != 0.0) nrm = std::copysign(nrm, a(l, l));
+                dscal(len, 1.0 / nrm, a.at(l, l));
+                a(l, l) = 1.0 + a(l, l);
+            }
+            s(l) = -nrm;
+        }
+        const bool reflect = colrefl && s(l) != 0.0;
+        // Pass 1: the columns after l, rows l..nrow, with u_l'z when reflecting.
+        pass1(a, l, nrow, l + 1, ncol, pend, e, t, reflect ? a.at(l, l) : nullptr);
+        copy_to_v();
+        // Row l after the reflection from the left, stored now.
+        for (fint j = l + 1; j <= ncol; ++j) {
+            if (reflect) {
+                t[j - 1] = -t[j - 1] / a(l, l);
+                if (t[j - 1] != 0.0) a(l, j) = t[j - 1] * a(l, l) + a(l, j);
+            }
+            e(j) = a(l, j);
+        }
+        pend = Pending{};
+        if (reflect) pend.p = a.at(l + 1, l); // owed by rows l+1..nrow
+        if (wantu && colrefl) {
+            for (fint i = l; i <= nrow; ++i) u(i, l) = a(i, l);
+        }
+        if (l <= nrr) {
+            // Reflection from the right for row l, formed in e(l+1..ncol).
+            const fint lenr = ncol - l;
+            double h = dnrm2(lenr, e.at(l + 1));
+            if (h != 0.0) {
+                if (e(l + 1) != 0.0) h = std::copysign(h, e(l + 1));
+                dscal(lenr, 1.0 / h, e.at(l + 1));
+                e(l + 1) = 1.0 + e(l + 1);
+            }
+            e(l) = -h;
+            if (l + 1 <= nrow && h != 0.0) {
+                // Pass 2: w = the sum of e(j) times the reflected columns.
+                for (fint i = l + 1; i <= nrow; ++i) work(i) = 0.0;
+                pass2(a, l + 1, nrow, l + 1, ncol, pend.p, t, e, work.at(l + 1));
+                pend.w = work.at(l + 1);
+                pend.lead = l + 1;
+            }
+            if (wantv) vowed = l;
+        }
+    }
+    // What the last step still owes.
+    if (last >= 1) pass1(a, last + 1, nrow, last + 1, ncol, pend, e, t, nullptr);
+    copy_to_v();
+}
+
+// The same reduction in four passes a step, a panel of columns at a time.
+void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e,
+                          Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv)
 {
     const fint ncr = std::min(nrow - 1, ncol);
     const fint nrr = std::max(0, std::min(ncol - 2, nrow));
@@ -74,10 +412,11 @@ void bidiagonalise(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<doubl
             }
             s(l) = -nrm;
         }
-        for (fint j = l + 1; j <= ncol; ++j) {
-            if (l <= ncr && s(l) != 0.0) reflect(len, a.at(l, l), a.at(l, j));
-            e(j) = a(l, j); // row l, for the reflection from the right
+        if (l <= ncr && s(l) != 0.0) {
+            reflect_columns(Mat<double>(a.at(l, 1), a.ld()), len, l, l + 1, ncol);
         }
+        for (fint j = l + 1; j <= ncol; ++j)
+            e(j) = a(l, j); // row l, for the reflection from the right
         if (wantu && l <= ncr) {
             for (fint i = l; i <= nrow; ++i) u(i, l) = a(i, l);
         }
@@ -95,8 +434,11 @@ void bidiagonalise(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<doubl
                 // a(l+1..nrow, l+1..ncol) := a - (a·u)·u'/u(1), by columns.
                 const fint lenc = nrow - l;
                 for (fint i = l + 1; i <= nrow; ++i) work(i) = 0.0;
-                for (fint j = l + 1; j <= ncol; ++j) {
-                    daxpy(lenc, e(j), a.at(l + 1, j), work.at(l + 1));
+                for (fint j0 = l + 1; j0 <= ncol; j0 += panel) {
+                    const fint m = std::min(panel, ncol - j0 + 1);
+                    const double* cols[panel];
+                    for (fint q = 0; q < m; ++q) cols[q] = a.at(l + 1, j0 + q);
+                    daxpy_panel(lenc, m, e.at(j0), cols, work.at(l + 1));
                 }
                 for (fint j = l + 1; j <= ncol; ++j) {
                     daxpy(lenc, -e(j) / e(l + 1), work.at(l + 1), a.at(l + 1, j));
@@ -119,8 +461,8 @@ void accumulate_left(Mat<double> u, fint nrow, fint nu, fint ncr, Vec<const doub
             unit_column(u, nrow, l);
             continue;
         }
+        reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, nu);
         const fint len = nrow - l + 1;
-        for (fint j = l + 1; j <= nu; ++j) reflect(len, u.at(l, l), u.at(l, j));
         // Column l of the reflection itself: e_l - u/u(1).
         dscal(len, -1.0, u.at(l, l));
         u(l, l) = 1.0 + u(l, l);
@@ -133,7 +475,7 @@ void accumulate_right(Mat<double> v, fint ncol, fint nrr, Vec<const double> e)
 {
     for (fint l = ncol; l >= 1; --l) {
         if (l <= nrr && e(l) != 0.0) {
-            for (fint j = l + 1; j <= ncol; ++j) reflect(ncol - l, v.at(l + 1, l), v.at(l + 1, j));
+            reflect_columns(Mat<double>(v.at(l + 1, 1), v.ld()), ncol - l, l, l + 1, ncol);
         }
         unit_column(v, ncol, l);
     }
@@ -154,7 +496,11 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     Vec<double> e = esup;
 
     info = 0;
-    bidiagonalise(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    if (ncol <= fused_cols) {
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    } else {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    }
 
     // The bidiagonal matrix of order m; for a wide A its last row is zero.
     fint m = std::min(nrow + 1, ncol);

@@ -21,10 +21,12 @@
 #include "kernels/kernels.hpp"
 #include "tarn.h"
 
+#include <algorithm>
+
 namespace tarn {
 namespace {
-constexpr double step1_best = 9e30;  // step-1 scores above this never win
-constexpr double dependent = 1e-40;  // remaining squared norm below this: numerically dependent
+constexpr double step1_best = 9e30; // step-1 scores above this never win
+constexpr double dependent = 1e-40; // remaining squared norm below this: numerically dependent
 } // namespace
 
 // fit := fitted values of size j, from the fit of size j-1 and the column c
@@ -36,9 +38,14 @@ void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double
 {
     dset(n - j + 1, 0.0, w1.at(j));
     dset(n - j + 1, 0.0, w2.at(j));
+    // H_i applied to w1 and to w2: the two products side by side, then the
+    // two updates, each as applyhouseholder does it.
+    double* const both[2] = {w1.data(), w2.data()};
     for (fint i = j - 1; i >= 1; --i) {
-        applyhouseholder(n, hvec.col(i), w1.data());
-        applyhouseholder(n, hvec.col(i), w2.data());
+        double t[2];
+        ddot_panel(n, hvec.col(i), 2, both, t);
+        daxpy(n, -2.0 * t[0], hvec.col(i), w1.data());
+        daxpy(n, -2.0 * t[1], hvec.col(i), w2.data());
     }
     daxpy(n, -1.0, xcand.col(c), w2.data());
     daxpy(n, -(ycomp(j) / hdiag(j)), w2.data(), w1.data());
@@ -46,6 +53,52 @@ void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double
 }
 
 namespace {
+
+// Rows per chunk of the scoring pass: a chunk of a panel of candidates stays
+// in the first-level cache between its update and its sums.
+constexpr idx chunk = 256;
+
+// H (the unit reflection vector h, all n rows) applied to each column of a
+// panel, as applyhouseholder does it: the products h'z side by side, then
+// z := (-2 h'z) h + z.
+void reflect_candidates(fint n, const double* h, fint m, double* const* cols)
+{
+    double t[panel];
+    ddot_panel(n, h, m, cols, t);
+    for (fint q = 0; q < m; ++q) daxpy(n, -2.0 * t[q], h, cols[q]);
+}
+
+// The scores' sums of a panel of candidates at step k, after their update:
+// r[q] = the sum of z(j)^2 and p[q] = the sum of z(j) y(j) over j = k..n,
+// each from zero in order; the update is applied chunk by chunk and each
+// chunk's terms added at once, so the panel is read from memory once.
+void update_and_sums(fint n, fint k, const double* h, Vec<const double> y, fint m,
+                     double* const* cols, double* r, double* p)
+{
+    double t[panel];
+    ddot_panel(n, h, m, cols, t);
+    double alpha[panel];
+    for (fint q = 0; q < m; ++q) {
+        alpha[q] = -2.0 * t[q];
+        r[q] = 0.0;
+        p[q] = 0.0;
+    }
+    for (idx r0 = 0; r0 < n; r0 += chunk) {
+        const fint cl = fint(std::min(chunk, idx(n) - r0));
+        const double* zc[panel];
+        for (fint q = 0; q < m; ++q) {
+            daxpy(cl, alpha[q], h + r0, cols[q] + r0);
+            zc[q] = cols[q];
+        }
+        // The rows of the sums, k..n, within this chunk.
+        const idx s0 = std::max(r0, idx(k) - 1);
+        const idx s1 = r0 + cl;
+        if (s1 <= s0) continue;
+        for (fint q = 0; q < m; ++q) zc[q] = cols[q] + s0;
+        dsumsq_panel_add(fint(s1 - s0), m, zc, r);
+        ddot_panel_add(fint(s1 - s0), y.data() + s0, m, zc, p);
+    }
+}
 
 // fitv(:,1) = (a/b) x with a = x'y and b = x'x over all n rows.
 void first_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
@@ -58,9 +111,9 @@ void first_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
 } // namespace
 
 void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nforce, fint nmax,
-              Vec<fint> isel, Vec<double> rss, Vec<fint> iused, Mat<double> hvec,
-              Vec<double> hdiag, Vec<double> ycomp, Mat<double> fitv, Vec<double> w1,
-              Vec<double> w2, Mat<const double> xcand)
+              Vec<fint> isel, Vec<double> rss, Vec<fint> iused, Mat<double> hvec, Vec<double> hdiag,
+              Vec<double> ycomp, Mat<double> fitv, Vec<double> w1, Vec<double> w2,
+              Mat<const double> xcand)
 {
     Scratch resid(n); // step-1 residual vector, taken before anything is written
 
@@ -80,7 +133,12 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
                 update_fit(n, k - 1, isel(k - 1), hvec, hdiag, ycomp, fitv.col(k - 1), w1, w2,
                            xcand);
             dcopy(k - 1, ywork.data(), w1.data());
-            for (fint c = k; c <= ncand; ++c) applyhouseholder(n, hvec.col(k - 1), xwork.col(c));
+            for (fint c0 = k; c0 <= ncand; c0 += panel) {
+                const fint m = std::min(panel, ncand - c0 + 1);
+                double* cols[panel];
+                for (fint q = 0; q < m; ++q) cols[q] = xwork.col(c0 + q);
+                reflect_candidates(n, hvec.col(k - 1), m, cols);
+            }
             dcopy(k - 1, xwork.col(k), w2.data());
             isel(k) = k;
             iused(k) = 1;
@@ -103,10 +161,10 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
         double best = k == 1 ? step1_best : 0.0;
         isel(k) = 0;
         dcopy(k - 1, ywork.data(), w1.data());
-        for (fint i = nforce + 1; i <= ncand; ++i) {
-            if (iused(i) == 1) continue;
-            double* x = xwork.col(i);
-            if (k == 1) {
+        if (k == 1) {
+            for (fint i = nforce + 1; i <= ncand; ++i) {
+                if (iused(i) == 1) continue;
+                const double* x = xwork.col(i);
                 const double a = ddot(n, x, ywork.data());
                 const double b = ddot(n, x, x);
                 const double f = a / b;
@@ -118,19 +176,35 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
                     best = score;
                     isel(1) = i;
                 }
-            } else {
-                applyhouseholder(n, hvec.col(k - 1), x);
-                const double r = ddot(n - k + 1, x + (k - 1), x + (k - 1));
-                if (r < dependent) {
-                    iused(i) = 1;
-                    continue;
+            }
+        } else {
+            // The available candidates a panel at a time: H_(k-1), then the
+            // sums on rows k..n, then the tests and scores in candidate order.
+            fint i = nforce + 1;
+            while (i <= ncand) {
+                fint ids[panel];
+                double* cols[panel];
+                fint m = 0;
+                for (; i <= ncand && m < panel; ++i) {
+                    if (iused(i) == 1) continue;
+                    ids[m] = i;
+                    cols[m] = xwork.col(i);
+                    ++m;
                 }
-                const double p = ddot(n - k + 1, x + (k - 1), ywork.at(k));
-                const double score = p * p / r;
-                // Strict '<': on equal scores the earlier candidate stays.
-                if (best < score) {
-                    best = score;
-                    isel(k) = i;
+                if (m == 0) break;
+                double r[panel], p[panel];
+                update_and_sums(n, k, hvec.col(k - 1), ywork, m, cols, r, p);
+                for (fint q = 0; q < m; ++q) {
+                    if (r[q] < dependent) {
+                        iused(ids[q]) = 1;
+                        continue;
+                    }
+                    const double score = p[q] * p[q] / r[q];
+                    // Strict '<': on equal scores the earlier candidate stays.
+                    if (best < score) {
+                        best = score;
+                        isel(k) = ids[q];
+                    }
                 }
             }
         }

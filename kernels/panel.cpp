@@ -1,0 +1,405 @@
+// kernels/panel.cpp: the vector kernels over a panel of up to eight columns at once
+//
+// A single dot product adds one term at a time into one accumulator, so it
+// runs at one addition latency per element. Several dot products of
+// different columns are independent, though: here up to eight of them run
+// interleaved, each still summed from zero in increasing index order with
+// its own accumulator, so every result has the bits of ddot on that column.
+// The updates (daxpy on each column, or a sequence of daxpy into one
+// vector) are element-wise and keep the order of the operations on every
+// element. Each fast form has its plain form beside it, one column at a
+// time through the single-vector kernels; the tests compare the two bit for
+// bit on lengths and panel widths around the unrolling.
+//
+// Zero multipliers keep the daxpy rule: a column whose multiplier is 0 is
+// not touched (so a -0 or a NaN in it stays as it is).
+//
+// The block kernel (dsubdot_block, the heart of the pivoted Cholesky
+// decomposition) has a second form for processors with AVX2, four elements
+// to a register instead of two; it is chosen at run time, and since every
+// lane does the IEEE arithmetic of its own element (no fused multiply-add is
+// enabled), both forms give the same bits, which the tests check.
+
+#include "kernels.hpp"
+
+#include <algorithm>
+
+namespace tarn {
+namespace {
+// dots[j] := dots[j] + u[i]*c[j][i] for i in increasing order, M columns
+// interleaved.
+template <int M> void dots_fixed(idx len, const double* u, const double* const* c, double* dots)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = dots[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < M; ++j) s[j] += ui * p[j][i];
+    }
+    for (int j = 0; j < M; ++j) dots[j] = s[j];
+}
+
+// acc[j] := acc[j] + c[j][i]*c[j][i] for i in increasing order, M interleaved.
+template <int M> void sumsq_fixed(idx len, const double* const* c, double* acc)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = acc[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        for (int j = 0; j < M; ++j) s[j] += p[j][i] * p[j][i];
+    }
+    for (int j = 0; j < M; ++j) acc[j] = s[j];
+}
+
+// acc[j] = acc[j] - u[i]*c[j][i] for i in increasing order, M interleaved.
+template <int M> void subdots_fixed(idx len, const double* u, const double* const* c, double* acc)
+{
+    double s[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        s[j] = acc[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < M; ++j) s[j] -= p[j][i] * ui;
+    }
+    for (int j = 0; j < M; ++j) acc[j] = s[j];
+}
+
+// y[i] := alpha[j]*c[j][i] + y[i] for j = 0..M-1 in turn, at every i.
+template <int M> void axpys_fixed(idx len, const double* alpha, const double* const* c, double* y)
+{
+    double a[M];
+    const double* p[M];
+    for (int j = 0; j < M; ++j) {
+        a[j] = alpha[j];
+        p[j] = c[j];
+    }
+    for (idx i = 0; i < len; ++i) {
+        double yi = y[i];
+        for (int j = 0; j < M; ++j) yi = a[j] * p[j][i] + yi;
+        y[i] = yi;
+    }
+}
+
+// Two doubles side by side: element-wise arithmetic on them is the IEEE
+// arithmetic of each element (no contraction, no reassociation).
+typedef double pair __attribute__((vector_size(16)));
+
+// For each of ncols right-hand vectors u_j = u + j*ldu: acc_j[q] :=
+// acc_j[q] - rows[q][i]*u_j[i] for i in increasing order, q < M, with
+// acc_j = acc + j*ldacc. The rows are copied once into a transposed block,
+// so that the M sums of one vector run side by side, two to a register.
+template <int M>
+void subblock_fixed(idx len, const double* const* rows, fint ncols, const double* u, idx ldu,
+                    double* acc, idx ldacc)
+{
+    constexpr int P = (M + 1) / 2; // pairs, the last one half used when M is odd
+    pair t[subblock_len][P];
+    for (idx i = 0; i < len; ++i) {
+        for (int q = 0; q < P; ++q) {
+            t[i][q] = pair{rows[2 * q][i], 2 * q + 1 < M ? rows[2 * q + 1][i] : 0.0};
+        }
+    }
+    // Two vectors at a time: twice the independent sums in flight.
+    fint j = 0;
+    for (; j + 1 < ncols; j += 2) {
+        const double* u0 = u + j * ldu;
+        const double* u1 = u0 + ldu;
+        double* a0 = acc + j * ldacc;
+        double* a1 = a0 + ldacc;
+        pair s0[P], s1[P];
+        for (int q = 0; q < P; ++q) {
+            s0[q] = pair{a0[2 * q], 2 * q + 1 < M ? a0[2 * q + 1] : 0.0};
+            s1[q] = pair{a1[2 * q], 2 * q + 1 < M ? a1[2 * q + 1] : 0.0};
+        }
+        for (idx i = 0; i < len; ++i) {
+            const pair v0 = {u0[i], u0[i]};
+            const pair v1 = {u1[i], u1[i]};
+            for (int q = 0; q < P; ++q) {
+                s0[q] = s0[q] - t[i][q] * v0;
+                s1[q] = s1[q] - t[i][q] * v1;
+            }
+        }
+        for (int q = 0; q < P; ++q) {
+            a0[2 * q] = s0[q][0];
+            a1[2 * q] = s1[q][0];
+            if (2 * q + 1 < M) {
+                a0[2 * q + 1] = s0[q][1];
+                a1[2 * q + 1] = s1[q][1];
+            }
+        }
+    }
+    for (; j < ncols; ++j) {
+        const double* uj = u + j * ldu;
+        double* aj = acc + j * ldacc;
+        pair s[P];
+        for (int q = 0; q < P; ++q) s[q] = pair{aj[2 * q], 2 * q + 1 < M ? aj[2 * q + 1] : 0.0};
+        for (idx i = 0; i < len; ++i) {
+            const pair ui = {uj[i], uj[i]};
+            for (int q = 0; q < P; ++q) s[q] = s[q] - t[i][q] * ui;
+        }
+        for (int q = 0; q < P; ++q) {
+            aj[2 * q] = s[q][0];
+            if (2 * q + 1 < M) aj[2 * q + 1] = s[q][1];
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same block of eight rows in 256-bit vectors, for processors with AVX2:
+// four doubles side by side, each with the IEEE arithmetic of its own
+// element (no fused multiply-add is enabled, none is formed), so the results
+// are those of subblock_fixed<8> to the bit.
+typedef double quad __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void subblock8_avx2(idx len, const double* const* rows, fint ncols,
+                                                    const double* u, idx ldu, double* acc,
+                                                    idx ldacc)
+{
+    quad t[subblock_len][2];
+    for (idx i = 0; i < len; ++i) {
+        t[i][0] = quad{rows[0][i], rows[1][i], rows[2][i], rows[3][i]};
+        t[i][1] = quad{rows[4][i], rows[5][i], rows[6][i], rows[7][i]};
+    }
+    fint j = 0;
+    for (; j + 1 < ncols; j += 2) {
+        const double* u0 = u + j * ldu;
+        const double* u1 = u0 + ldu;
+        double* a0 = acc + j * ldacc;
+        double* a1 = a0 + ldacc;
+        quad s00 = {a0[0], a0[1], a0[2], a0[3]}, s01 = {a0[4], a0[5], a0[6], a0[7]};
+        quad s10 = {a1[0], a1[1], a1[2], a1[3]}, s11 = {a1[4], a1[5], a1[6], a1[7]};
+        for (idx i = 0; i < len; ++i) {
+            const quad v0 = {u0[i], u0[i], u0[i], u0[i]};
+            const quad v1 = {u1[i], u1[i], u1[i], u1[i]};
+            s00 = s00 - t[i][0] * v0;
+            s01 = s01 - t[i][1] * v0;
+            s10 = s10 - t[i][0] * v1;
+            s11 = s11 - t[i][1] * v1;
+        }
+        for (int q = 0; q < 4; ++q) {
+            a0[q] = s00[q];
+            a0[q + 4] = s01[q];
+            a1[q] = s10[q];
+            a1[q + 4] = s11[q];
+        }
+    }
+    for (; j < ncols; ++j) {
+        const double* uj = u + j * ldu;
+        double* aj = acc + j * ldacc;
+        quad s0 = {aj[0], aj[1], aj[2], aj[3]}, s1 = {aj[4], aj[5], aj[6], aj[7]};
+        for (idx i = 0; i < len; ++i) {
+            const quad v = {uj[i], uj[i], uj[i], uj[i]};
+            s0 = s0 - t[i][0] * v;
+            s1 = s1 - t[i][1] * v;
+        }
+        for (int q = 0; q < 4; ++q) {
+            aj[q] = s0[q];
+            aj[q + 4] = s1[q];
+        }
+    }
+}
+
+bool have_avx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#else
+bool have_avx2()
+{
+    return false;
+}
+void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
+#endif
+
+template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
+{
+    switch (m) {
+    case 1:
+        F<1>::run(args...);
+        break;
+    case 2:
+        F<2>::run(args...);
+        break;
+    case 3:
+        F<3>::run(args...);
+        break;
+    case 4:
+        F<4>::run(args...);
+        break;
+    case 5:
+        F<5>::run(args...);
+        break;
+    case 6:
+        F<6>::run(args...);
+        break;
+    case 7:
+        F<7>::run(args...);
+        break;
+    case 8:
+        F<8>::run(args...);
+        break;
+    default:
+        break;
+    }
+}
+
+template <int M> struct Dots {
+    static void run(idx len, const double* u, const double* const* c, double* d)
+    {
+        dots_fixed<M>(len, u, c, d);
+    }
+};
+template <int M> struct Sumsq {
+    static void run(idx len, const double* const* c, double* d) { sumsq_fixed<M>(len, c, d); }
+};
+template <int M> struct Subdots {
+    static void run(idx len, const double* u, const double* const* c, double* d)
+    {
+        subdots_fixed<M>(len, u, c, d);
+    }
+};
+template <int M> struct Subblock {
+    static void run(idx len, const double* const* rows, fint ncols, const double* u, idx ldu,
+                    double* acc, idx ldacc)
+    {
+        subblock_fixed<M>(len, rows, ncols, u, ldu, acc, ldacc);
+    }
+};
+template <int M> struct Axpys {
+    static void run(idx len, const double* a, const double* const* c, double* y)
+    {
+        axpys_fixed<M>(len, a, c, y);
+    }
+};
+} // namespace
+
+void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots)
+{
+    for (fint j = 0; j < m; ++j) dots[j] = 0.0;
+    if (len <= 0) return;
+    dispatch<Dots>(m, idx(len), u, cols, dots);
+}
+
+void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Dots>(m, idx(len), u, cols, acc);
+}
+
+void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] += u[i] * cols[j][i];
+    }
+}
+
+void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots)
+{
+    for (fint j = 0; j < m; ++j) dots[j] = ddot(len, u, cols[j]);
+}
+
+void dsumsq_panel_add(fint len, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Sumsq>(m, idx(len), cols, acc);
+}
+
+void dsumsq_panel_add_plain(fint len, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] += cols[j][i] * cols[j][i];
+    }
+}
+
+void dsubdot_panel(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    if (len <= 0) return;
+    dispatch<Subdots>(m, idx(len), u, cols, acc);
+}
+
+void dsubdot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)
+{
+    for (fint j = 0; j < m; ++j) {
+        for (idx i = 0; i < len; ++i) acc[j] = acc[j] - cols[j][i] * u[i];
+    }
+}
+
+void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                        idx ldu, double* acc, idx ldacc, bool wide)
+{
+    if (len <= 0 || ncols <= 0) return;
+    wide = wide && have_avx2();
+    for (fint i0 = 0; i0 < len; i0 += subblock_len) {
+        // Longer sums go in pieces of subblock_len terms, in order.
+        const fint l = std::min(subblock_len, len - i0);
+        const double* r[panel];
+        for (fint q = 0; q < m; ++q) r[q] = rows[q] + i0;
+        if (m == 8 && wide) {
+            subblock8_avx2(idx(l), r, ncols, u + i0, ldu, acc, ldacc);
+        } else {
+            dispatch<Subblock>(m, idx(l), static_cast<const double* const*>(r), ncols, u + i0, ldu,
+                               acc, ldacc);
+        }
+    }
+}
+
+void dsubdot_block(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                   idx ldu, double* acc, idx ldacc)
+{
+    dsubdot_block_path(len, m, rows, ncols, u, ldu, acc, ldacc, true);
+}
+
+void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
+                         idx ldu, double* acc, idx ldacc)
+{
+    for (fint j = 0; j < ncols; ++j)
+        dsubdot_panel_plain(len, u + j * ldu, m, rows, acc + j * ldacc);
+}
+
+void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y)
+{
+    if (len <= 0) return;
+    // The columns with a multiplier of 0 drop out, the others keep their order.
+    double a[panel];
+    const double* c[panel];
+    fint k = 0;
+    for (fint j = 0; j < m; ++j) {
+        if (alpha[j] == 0.0) continue;
+        a[k] = alpha[j];
+        c[k] = cols[j];
+        ++k;
+    }
+    dispatch<Axpys>(k, idx(len), static_cast<const double*>(a),
+                    static_cast<const double* const*>(c), y);
+}
+
+void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y)
+{
+    for (fint j = 0; j < m; ++j) daxpy(len, alpha[j], cols[j], y);
+}
+
+void reflect_panel(fint len, const double* u, fint m, double* const* cols)
+{
+    double d[panel];
+    ddot_panel(len, u, m, cols, d);
+    for (fint j = 0; j < m; ++j) daxpy(len, -d[j] / u[0], u, cols[j]);
+}
+
+void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols)
+{
+    for (fint j = 0; j < m; ++j) {
+        const double t = -ddot(len, u, cols[j]) / u[0];
+        daxpy(len, t, u, cols[j]);
+    }
+}
+} // namespace tarn

@@ -1,0 +1,132 @@
+// The panel kernels (several columns at once) against their plain forms,
+// one column at a time through the single-vector kernels, bit for bit: every
+// panel width 1..8, lengths around the unrolling and the chunks, and data
+// with zeros of both signs, infinities and zero multipliers. The block
+// kernel is checked on both of its paths, 128-bit and (where the processor
+// has it) AVX2. The kernels
+// are internal to the library, so this executable compiles their sources
+// itself instead of loading libtarn.
+
+#include "kernels/kernels.hpp"
+#include "testing.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace {
+using tarn::fint;
+
+const fint lengths[] = {0,  1,  2,  3,  4,  5,  6,  7,   8,   9,   15,  16,  17,  31, 32,
+                        33, 63, 64, 65, 95, 96, 97, 127, 128, 129, 255, 256, 257, 300};
+
+// m columns of length len with special values sprinkled in.
+struct Columns {
+    std::vector<std::vector<double>> data;
+    std::vector<double*> ptr;
+    Columns(fint len, fint m, std::uint64_t seed)
+    {
+        for (fint q = 0; q < m; ++q) {
+            auto v = tarn_test::high_entropy(std::size_t(len) + 1, seed + std::uint64_t(q));
+            for (std::size_t i = 0; i < v.size(); i += 7) v[i] = (i / 7) % 2 == 0 ? 0.0 : -0.0;
+            if (q == 2 && len > 5) v[5] = HUGE_VAL;
+            data.push_back(v);
+        }
+        for (auto& v : data) ptr.push_back(v.data());
+    }
+    const double* const* cptr() const { return ptr.data(); }
+    std::vector<double> flat() const
+    {
+        std::vector<double> f;
+        for (const auto& v : data) f.insert(f.end(), v.begin(), v.end());
+        return f;
+    }
+};
+
+TEST(Panel, ReductionsMatchOneColumnAtATime)
+{
+    for (fint len : lengths)
+        for (fint m = 1; m <= tarn::panel; ++m) {
+            SCOPED_TRACE("len " + std::to_string(len) + ", m " + std::to_string(m));
+            const Columns c(len, m, 1000 + std::uint64_t(len));
+            auto u = tarn_test::high_entropy(std::size_t(len) + 1, 77);
+            if (len > 3) u[3] = -0.0;
+            double fast[tarn::panel], plain[tarn::panel];
+            tarn::ddot_panel(len, u.data(), m, c.cptr(), fast);
+            tarn::ddot_panel_plain(len, u.data(), m, c.cptr(), plain);
+            EXPECT_SAME_BITS_N(fast, plain, std::size_t(m));
+
+            const auto start = tarn_test::high_entropy(std::size_t(m), 99);
+            for (int kind = 0; kind < 3; ++kind) {
+                for (fint q = 0; q < m; ++q) fast[q] = plain[q] = start[std::size_t(q)];
+                if (kind == 0) {
+                    tarn::ddot_panel_add(len, u.data(), m, c.cptr(), fast);
+                    tarn::ddot_panel_add_plain(len, u.data(), m, c.cptr(), plain);
+                } else if (kind == 1) {
+                    tarn::dsumsq_panel_add(len, m, c.cptr(), fast);
+                    tarn::dsumsq_panel_add_plain(len, m, c.cptr(), plain);
+                } else {
+                    tarn::dsubdot_panel(len, u.data(), m, c.cptr(), fast);
+                    tarn::dsubdot_panel_plain(len, u.data(), m, c.cptr(), plain);
+                }
+                EXPECT_SAME_BITS_N(fast, plain, std::size_t(m)) << "kind " << kind;
+            }
+        }
+}
+
+TEST(Panel, UpdatesMatchOneColumnAtATime)
+{
+    for (fint len : lengths)
+        for (fint m = 1; m <= tarn::panel; ++m) {
+            SCOPED_TRACE("len " + std::to_string(len) + ", m " + std::to_string(m));
+            // A sequence of daxpy into one vector, some multipliers zero.
+            const Columns c(len, m, 2000 + std::uint64_t(len));
+            auto alpha = tarn_test::high_entropy(std::size_t(m), 5);
+            if (m > 1) alpha[1] = 0.0;
+            if (m > 4) alpha[4] = -0.0;
+            auto y0 = tarn_test::high_entropy(std::size_t(len) + 1, 6);
+            if (len > 2) y0[2] = -0.0;
+            auto yf = y0, yp = y0;
+            tarn::daxpy_panel(len, m, alpha.data(), c.cptr(), yf.data());
+            tarn::daxpy_panel_plain(len, m, alpha.data(), c.cptr(), yp.data());
+            EXPECT_SAME_BITS(yf, yp);
+
+            // A reflection on each column; one column orthogonal to u (its
+            // multiplier is 0, so it is left alone, -0 included).
+            auto u = tarn_test::high_entropy(std::size_t(len) + 1, 8);
+            if (len >= 1) u[0] = 1.25;
+            Columns cf(len, m, 3000 + std::uint64_t(len)), cp = cf;
+            if (m > 3) {
+                for (auto& x : cf.data[3]) x = 0.0;
+                if (len > 1) cf.data[3][1] = -0.0;
+                cp.data[3] = cf.data[3];
+            }
+            cp.ptr.clear();
+            for (auto& v : cp.data) cp.ptr.push_back(v.data());
+            tarn::reflect_panel(len, u.data(), m, cf.ptr.data());
+            tarn::reflect_panel_plain(len, u.data(), m, cp.ptr.data());
+            EXPECT_SAME_BITS(cf.flat(), cp.flat());
+        }
+}
+
+TEST(Panel, BlockOfRowsMatchesOneVectorAtATime)
+{
+    for (fint len : {0, 1, 5, 16, 31, 32, 33, 64, 70})
+        for (fint m = 1; m <= tarn::panel; ++m)
+            for (fint ncols : {1, 2, 3, 5}) {
+                SCOPED_TRACE("len " + std::to_string(len) + ", m " + std::to_string(m) +
+                             ", ncols " + std::to_string(ncols));
+                const Columns rows(len, m, 4000 + std::uint64_t(len));
+                const tarn::idx ldu = len + 3, ldacc = m + 2;
+                const auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 9);
+                auto af = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 10);
+                auto ap = af, an = af;
+                tarn::dsubdot_block(len, m, rows.cptr(), ncols, u.data(), ldu, af.data(), ldacc);
+                tarn::dsubdot_block_path(len, m, rows.cptr(), ncols, u.data(), ldu, an.data(),
+                                         ldacc, false);
+                tarn::dsubdot_block_plain(len, m, rows.cptr(), ncols, u.data(), ldu, ap.data(),
+                                          ldacc);
+                EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
+                EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
+            }
+}
+} // namespace
