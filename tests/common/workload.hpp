@@ -419,6 +419,27 @@ struct Seminorm {
             }
         }
     }
+
+    // The canonical form by ddcom_, with exactly the lengths it asks for.
+    int32_t w = 0, ldec = 0, lwork = 0, nsv = -1, info = -1;
+    double ssqtr = -1.0;
+    std::vector<double> sv, dec, work;
+    std::vector<int32_t> ipvt, iwork;
+    void reduce(int32_t trunc, double trtol)
+    {
+        w = npar - nnull;
+        ldec = 2 * npar - nnull + w * w;
+        lwork = nobs + w * (nobs - nnull + 1);
+        sv.assign(static_cast<std::size_t>(w), 0.0);
+        dec.assign(static_cast<std::size_t>(ldec), 0.0);
+        work.assign(static_cast<std::size_t>(lwork), 0.0);
+        ipvt.assign(static_cast<std::size_t>(npar), 0);
+        iwork.assign(static_cast<std::size_t>(w), 0);
+        TARN_CALL(ddcom_)
+        (x.data(), &ldx, sig.data(), &ldsig, &nobs, &npar, &nnull, &trtol, &nsv, sv.data(),
+         ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w, &trunc,
+         &info);
+    }
 };
 
 // The reduction of a semi-norm problem, whole and stage by stage, full and
@@ -427,24 +448,11 @@ inline void reduction(Bytes& out)
 {
     for (const int32_t trunc : {0, 1}) {
         Seminorm p;
-        const int32_t w = p.npar - p.nnull;
-        const int32_t ldec = 2 * p.npar - p.nnull + w * w,
-                      lwork = p.nobs + w * (p.nobs - p.nnull + 1);
-        const double trtol = 1e10;
-        std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
-            work(static_cast<std::size_t>(lwork));
-        std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)),
-            iwork(static_cast<std::size_t>(w));
-        int32_t nsv = -1, info = -1;
-        double ssqtr = -1.0;
-        TARN_CALL(ddcom_)
-        (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
-         sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
-         &trunc, &info);
-        for (const auto* v : {&p.x, &p.sig, &sv, &dec, &work}) out.add(*v);
-        out.add(ipvt);
-        for (const int32_t k : {p.nnull, nsv, info}) out.add(k);
-        out.add(ssqtr);
+        p.reduce(trunc, 1e10);
+        for (const auto* v : {&p.x, &p.sig, &p.sv, &p.dec}) out.add(*v);
+        out.add(p.ipvt);
+        for (const int32_t k : {p.nnull, p.nsv, p.info}) out.add(k);
+        out.add(p.ssqtr);
     }
     {
         // The stages, with more penalised columns than observations left.
@@ -469,7 +477,8 @@ inline void reduction(Bytes& out)
         TARN_CALL(dzdc_)
         (p.x.data(), &p.ldx, &p.nobs, &p.npar, &w, &trtol, aux.data(), sv.data(), &nsv, v.data(),
          &ldv, &ssqtr, work.data(), &lwork, iwork.data(), &w, &trunc, &info);
-        for (const auto* a : {&p.x, &p.sig, &qrv, &aux, &sv, &v}) out.add(*a);
+        for (const auto* a : {&p.x, &p.sig, &aux, &sv, &v}) out.add(*a);
+        out.add(qrv.data(), 4); // qrv(5) is the Cholesky step's scratch
         out.add(ipvt);
         for (const int32_t k : {p.nnull, nsv, info}) out.add(k);
         out.add(ssqtr);
@@ -607,18 +616,12 @@ inline void thin_plate(Bytes& out)
 inline void diagnostics(Bytes& out)
 {
     Seminorm p;
-    const int32_t w = p.npar - p.nnull, ldec = 2 * p.npar - p.nnull + w * w;
-    const int32_t lwork = p.nobs + w * (p.nobs - p.nnull + 1), trunc = 0;
-    const double trtol = 0.0;
-    std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
-        work(static_cast<std::size_t>(lwork));
-    std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)), iwork(static_cast<std::size_t>(w));
-    int32_t nsv = -1, info = -1;
-    double ssqtr = 0.0;
-    TARN_CALL(ddcom_)
-    (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
-     sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
-     &trunc, &info);
+    p.reduce(0, 0.0);
+    const int32_t w = p.w, nsv = p.nsv;
+    const std::vector<double>& sv = p.sv;
+    std::vector<double>& dec = p.dec;
+    std::vector<int32_t>& ipvt = p.ipvt;
+    int32_t info = -1;
     double* tq = p.x.data() + std::size_t(w) * std::size_t(p.ldx);
     const double* tqraux = dec.data() + w;
     const double* u = p.x.data() + p.nnull;
@@ -774,19 +777,8 @@ inline void drivers(Bytes& out)
     // thin plate form of diagnostics().
     for (const int32_t imeth : {-1, 1}) {
         Seminorm p;
-        const int32_t w = p.npar - p.nnull, ldec = 2 * p.npar - p.nnull + w * w;
-        const int32_t lwork = p.nobs + w * (p.nobs - p.nnull + 1), trunc = 0;
-        const double trtol = 0.0;
-        std::vector<double> sv(static_cast<std::size_t>(w)), dec(static_cast<std::size_t>(ldec)),
-            work(static_cast<std::size_t>(lwork));
-        std::vector<int32_t> ipvt(static_cast<std::size_t>(p.npar)),
-            iwork(static_cast<std::size_t>(w));
-        int32_t nsv = -1, info = -1;
-        double ssqtr = 0.0;
-        TARN_CALL(ddcom_)
-        (p.x.data(), &p.ldx, p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull, &trtol, &nsv,
-         sv.data(), ipvt.data(), dec.data(), &ldec, &ssqtr, work.data(), &lwork, iwork.data(), &w,
-         &trunc, &info);
+        p.reduce(0, 0.0);
+        int32_t info = -1;
         const int32_t ngrid = 4, ldcrit = 4, job = 111;
         auto hatd = values(9, 59);
         double lgrange[2] = {-3.0, 3.0}, fitsum[5] = {}, srchsum[9] = {};
@@ -794,13 +786,14 @@ inline void drivers(Bytes& out)
         if (imeth < 0) {
             TARN_CALL(dgcv_)
             (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
-             ipvt.data(), dec.data(), &ldec, hatd.data(), lgrange, &ngrid, fitsum, coef.data(),
-             crittab.data(), &ldcrit, srchsum, work.data(), &lwork, &job, &info);
+             p.ipvt.data(), p.dec.data(), &p.ldec, hatd.data(), lgrange, &ngrid, fitsum,
+             coef.data(), crittab.data(), &ldcrit, srchsum, p.work.data(), &p.lwork, &job, &info);
         } else {
             TARN_CALL(dgcvnew_)
             (p.x.data(), &p.ldx, p.y.data(), p.sig.data(), &p.ldsig, &p.nobs, &p.npar, &p.nnull,
-             ipvt.data(), dec.data(), &ldec, hatd.data(), lgrange, &ngrid, fitsum, coef.data(),
-             crittab.data(), &ldcrit, srchsum, work.data(), &lwork, &job, &info, &imeth);
+             p.ipvt.data(), p.dec.data(), &p.ldec, hatd.data(), lgrange, &ngrid, fitsum,
+             coef.data(), crittab.data(), &ldcrit, srchsum, p.work.data(), &p.lwork, &job, &info,
+             &imeth);
         }
         for (const auto* v : {&p.y, &hatd, &coef, &crittab}) out.add(*v);
         out.add(fitsum, 5);
