@@ -48,6 +48,17 @@ template <class T> Region region(const char* name, const T& v, bool may_change)
     return {name, &v, sizeof(T), may_change};
 }
 
+// A symmetric penalty of order 5 that is not semidefinite, with two huge
+// entries (found by the fuzz target of dsnsm_): in the reduction of a
+// problem of 3 observations with nnull = 1, the triangle U_S of the change of
+// coefficients meets a zero on its diagonal.
+inline std::vector<double> indefinite_penalty()
+{
+    const double h = -0x1.f5e6f4e6e4066p+1016;
+    return {1.75, 1.75, 0.75, 0.75, h,    1.75, 0.75, 0.75, 0.75, 1.75, 0.75, 0.75, 2.875,
+            0.75, 1.0,  0.75, 0.75, 0.75, 0.75, 0.0,  h,    1.75, 1.0,  0.0,  0.0};
+}
+
 template <class Call> struct Row {
     const char* name;
     void (*change)(Call&); // from the valid baseline to the refused call

@@ -55,9 +55,7 @@ struct ReduceCall {
     // huge entries, for 3 observations: U_S meets a zero on its diagonal.
     void indefinite()
     {
-        const double h = -0x1.f5e6f4e6e4066p+1016;
-        sig = {1.75, 1.75, 0.75, 0.75, h,    1.75, 0.75, 0.75, 0.75, 1.75, 0.75, 0.75, 2.875,
-               0.75, 1.0,  0.75, 0.75, 0.75, 0.75, 0.0,  h,    1.75, 1.0,  0.0,  0.0};
+        sig = refusals::indefinite_penalty();
         ldsig = 5;
         npar = 5;
         nobs = 3;

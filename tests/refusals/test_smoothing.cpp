@@ -65,9 +65,7 @@ struct SeminormCall {
     // 3 observations (w = 4, ldec = 25).
     void indefinite()
     {
-        const double h = -0x1.f5e6f4e6e4066p+1016;
-        sig = {1.75, 1.75, 0.75, 0.75, h,    1.75, 0.75, 0.75, 0.75, 1.75, 0.75, 0.75, 2.875,
-               0.75, 1.0,  0.75, 0.75, 0.75, 0.75, 0.0,  h,    1.75, 1.0,  0.0,  0.0};
+        sig = refusals::indefinite_penalty();
         ldsig = 5;
         npar = 5;
         nobs = 3;
