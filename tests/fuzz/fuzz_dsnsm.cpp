@@ -160,8 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < coef.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
-        // (a caller's interval that is not a number gives a NaN lambda)
-        if (finite && std::isfinite(lgrange[0]) && std::isfinite(lgrange[1]))
+        // (a caller's interval that is not a number, or whose search bracket
+        // t +- h overflows, gives a NaN lambda)
+        if (finite && std::fabs(lgrange[0]) < 1e300 && std::fabs(lgrange[1]) < 1e300)
             FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
     for (std::size_t i = 0; i < g; ++i) {

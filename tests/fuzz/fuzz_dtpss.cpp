@@ -212,8 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool finite = fuzz::moderate(d.des.data(), lddes, nobs, dim, 1e3) &&
                             fuzz::moderate(d.s.data(), lds, nobs, d.ncov, 1e3) &&
                             fuzz::moderate(y0.data(), nobs, nobs, 1, 1e6);
-        // (a caller's interval that is not a number gives a NaN lambda)
-        if (finite && std::isfinite(lgrange[0]) && std::isfinite(lgrange[1]))
+        // (a caller's interval that is not a number, or whose search bracket
+        // t +- h overflows, gives a NaN lambda)
+        if (finite && std::fabs(lgrange[0]) < 1e300 && std::fabs(lgrange[1]) < 1e300)
             FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
     // Members of one group of equal comparison rows share their fit.
