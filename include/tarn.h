@@ -160,7 +160,11 @@ void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double*
  * job   in: 0 no pivoting (a column is never moved); any other value pivots:
  *       at each step the first free column of largest reduced norm comes next.
  * No error is reported. A zero (reduced) column gives aux(l) = 0 and is left
- * as it is. nrow = 1 leaves the row as R with aux(1) = 0. */
+ * as it is. nrow = 1 leaves the row as R with aux(1) = 0. A reduced column
+ * whose norm is below the normal range (under 2^-1022) is scaled up by 2^600
+ * before its reflection is formed, so that the reflection stays accurate
+ * (its reciprocal norm would overflow); every other column is reflected
+ * exactly as stated above. */
 void dqrdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol, double* aux,
             int32_t* piv, double* work, const int32_t* job) TARN_NOEXCEPT;
 
@@ -266,7 +270,11 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  *        values are the remaining ones.
  * uvec or vvec may be the array a itself (with its leading dimension, large
  * enough for the vectors): a is read only before the vectors are formed.
- * The routine ends on every input, NaN and infinities included. */
+ * The routine ends on every input, NaN and infinities included. Reflections
+ * of columns or rows whose norm is below the normal range are formed as in
+ * dqrdc_ (scaled up by 2^600 first); on such matrices the rotations are formed
+ * from entries with few significant bits, and U and V are orthonormal only to
+ * that precision. */
 void dsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* ncol, double* sval,
             double* esup, double* uvec, const int32_t* lduvec, double* vvec,
             const int32_t* ldvvec, double* work, const int32_t* job, int32_t* info) TARN_NOEXCEPT;

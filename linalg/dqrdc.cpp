@@ -5,6 +5,8 @@
 // by 1/s (s its norm with the sign of a(l,l), the reciprocal formed once) and
 // 1 is added to its leading element, so a non-identity reflection has
 // 1 <= u(l) <= 2; u(l) goes to aux(l), the rest of u stays below the diagonal.
+// A norm below the normal range has no accurate reciprocal: such a column is
+// scaled up exactly first (form_reflection).
 //
 // Pivoting brings forward, at each step, the first free column of largest
 // reduced norm. The reduced norms are downdated, not recomputed:
@@ -15,6 +17,7 @@
 // decides the pivot order and is kept as it stands.
 
 #include "linalg.hpp"
+#include "reflection.hpp"
 
 #include "kernels/kernels.hpp"
 #include "tarn.h"
@@ -112,8 +115,7 @@ void reduce(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv,
         double s = dnrm2(len, ul);
         if (s == 0.0) continue;
         if (a(l, l) != 0.0) s = std::copysign(s, a(l, l));
-        dscal(len, 1.0 / s, ul);
-        a(l, l) = 1.0 + a(l, l);
+        form_reflection(len, ul, s);
 
         for (fint j0 = l + 1; j0 <= ncol; j0 += panel) {
             const fint m = std::min(panel, ncol - j0 + 1);

@@ -5,8 +5,9 @@
 // beyond the superdiagonal), alternately, reduce A to an upper bidiagonal
 // matrix of order m = min(nrow+1, ncol), diagonal in sval, superdiagonal in
 // esup; a reflection is formed as in the QR decomposition (scale by the
-// reciprocal of the signed norm, add 1 to the leading element), a zero norm
-// skips it. U and V are accumulated from the stored reflections.
+// reciprocal of the signed norm, add 1 to the leading element, a norm below
+// the normal range scaled up first), a zero norm skips it. U and V are
+// accumulated from the stored reflections.
 //
 // Second, implicitly shifted QR steps with plane rotations drive the
 // superdiagonal to zero, working on the bottom unreduced block l..m:
@@ -30,6 +31,7 @@
 // so the routine ends on every input.
 
 #include "linalg.hpp"
+#include "reflection.hpp"
 
 #include "kernels/kernels.hpp"
 #include "tarn.h"
@@ -347,8 +349,7 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
             double nrm = dnrm2(len, a.at(l, l));
             if (nrm != 0.0) {
                 if (a(l, l) != 0.0) nrm = std::copysign(nrm, a(l, l));
-                dscal(len, 1.0 / nrm, a.at(l, l));
-                a(l, l) = 1.0 + a(l, l);
+                form_reflection(len, a.at(l, l), nrm);
             }
             s(l) = -nrm;
         }
@@ -375,8 +376,7 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
             double h = dnrm2(lenr, e.at(l + 1));
             if (h != 0.0) {
                 if (e(l + 1) != 0.0) h = std::copysign(h, e(l + 1));
-                dscal(lenr, 1.0 / h, e.at(l + 1));
-                e(l + 1) = 1.0 + e(l + 1);
+                form_reflection(lenr, e.at(l + 1), h);
             }
             e(l) = -h;
             if (l + 1 <= nrow && h != 0.0) {
@@ -407,8 +407,7 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
             double nrm = dnrm2(len, a.at(l, l));
             if (nrm != 0.0) {
                 if (a(l, l) != 0.0) nrm = std::copysign(nrm, a(l, l));
-                dscal(len, 1.0 / nrm, a.at(l, l));
-                a(l, l) = 1.0 + a(l, l);
+                form_reflection(len, a.at(l, l), nrm);
             }
             s(l) = -nrm;
         }
@@ -426,8 +425,7 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
             double h = dnrm2(lenr, e.at(l + 1));
             if (h != 0.0) {
                 if (e(l + 1) != 0.0) h = std::copysign(h, e(l + 1));
-                dscal(lenr, 1.0 / h, e.at(l + 1));
-                e(l + 1) = 1.0 + e(l + 1);
+                form_reflection(lenr, e.at(l + 1), h);
             }
             e(l) = -h;
             if (l + 1 <= nrow && h != 0.0) {

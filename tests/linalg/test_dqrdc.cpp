@@ -6,6 +6,7 @@
 #include "tarn.h"
 #include "testing.hpp"
 
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -251,6 +252,42 @@ TEST(Dqrdc, ZeroColumnGivesIdentityReflection)
     EXPECT_SAME_BITS(f.aux[1], 0.0);
     EXPECT_SAME_BITS(f.qr(1, 2), -5.0);
     for (int i = 2; i <= 4; ++i) EXPECT_SAME_BITS(f.qr(i, 2), 0.0);
+}
+
+// Columns whose norms lie below the normal range: the reciprocal of such a
+// norm overflows, so the reflection is formed from the column scaled up
+// exactly. A 2 x 1 column (3, 4) units of the smallest subnormal has the exact
+// norm 5 units and the reflection of (0.6, 0.8); a random matrix of entries
+// near 2^-1040 gives finite reflections, an orthonormal Q and Q·R = A·P to
+// the rounding of its subnormal entries.
+TEST(Dqrdc, SubnormalColumnsGiveAccurateReflections)
+{
+    const double unit = std::numeric_limits<double>::denorm_min();
+    Matrix col(2, 1);
+    col(1, 1) = 3 * unit;
+    col(2, 1) = 4 * unit;
+    const Factored c = factor(col, 1);
+    EXPECT_SAME_BITS(c.qr(1, 1), -5 * unit);
+    EXPECT_NEAR(c.aux[0], 1.6, 4 * linalg_test::eps);
+    EXPECT_NEAR(c.qr(2, 1), 0.8, 4 * linalg_test::eps);
+
+    Matrix a = linalg_test::random_matrix(6, 4, 43);
+    for (double& x : a.v) x = std::ldexp(x, -1040);
+    for (int32_t job : {0, 1}) {
+        SCOPED_TRACE(job ? "pivoting" : "no pivoting");
+        const Factored f = factor(a, job);
+        for (int l = 1; l <= 4; ++l) {
+            const double u = f.aux[std::size_t(l - 1)];
+            EXPECT_TRUE(u >= 1.0 && u <= 2.0) << "aux(" << l << ") = " << u;
+        }
+        const Matrix q = linalg_test::compact_q(f.qr, f.aux.data(), 4);
+        EXPECT_LE(linalg_test::orthonormality_defect(q, 6), 32 * 6 * linalg_test::eps);
+        std::vector<int32_t> perm = f.piv;
+        if (job == 0) perm = {1, 2, 3, 4};
+        const Matrix qr = linalg_test::product(q, linalg_test::upper_part(f.qr));
+        EXPECT_LE(linalg_test::max_diff(qr, linalg_test::permute_columns(a, perm)),
+                  linalg_test::identity_tol(a) + 64 * 6 * unit);
+    }
 }
 
 // No rows or no columns: with pivoting only the classes are arranged and the

@@ -261,6 +261,25 @@ TEST(Dsvdc, NegligibleDiagonalElementSplitsTheBlock)
     }
 }
 
+// Entries below the normal range: the norms of the columns and rows being
+// reduced are subnormal and their reciprocals overflow, so the reflections
+// are formed from the scaled-up vectors. Every output is finite, and U and V
+// are orthonormal to the precision that entries near 2^-1040 carry (about 34
+// bits: the rotations of the QR steps are formed from them), here within
+// 2^-24.
+TEST(Dsvdc, SubnormalMatrixKeepsItsVectorsOrthonormal)
+{
+    const int n = 4;
+    Matrix a = linalg_test::random_matrix(n, n, 47);
+    for (double& x : a.v) x = std::ldexp(x, -1040);
+    const Svd s = decompose(a, 11);
+    for (double x : s.sval) EXPECT_TRUE(std::isfinite(x));
+    for (double x : s.u.v) EXPECT_TRUE(std::isfinite(x));
+    for (double x : s.v.v) EXPECT_TRUE(std::isfinite(x));
+    EXPECT_LE(linalg_test::orthonormality_defect(s.u, n), 0x1p-24);
+    EXPECT_LE(linalg_test::orthonormality_defect(s.v, n), 0x1p-24);
+}
+
 // Entries near the bottom of the normal range: the rotations round in the
 // subnormal range, the superdiagonal stalls at a few units of the smallest
 // subnormal without ever becoming negligible, and 30 QR steps pass. info = 2
