@@ -69,16 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(tail == back);
     }
 
-    // Finite data of moderate size. Entries much smaller than the others can
-    // leave a reduced column whose norm s is subnormal: its reciprocal
-    // overflows and the reflection comes out NaN (a fault of dqrdc_ reported
-    // to the owners of linalg/, kept out of this check until it is mended),
-    // so no nonzero entry here is below 1e-30.
+    // Finite data of moderate size: no entry beyond 1e100, no nonzero one
+    // below 1e-100 (tiny entries among large ones still leave reduced columns
+    // whose norms are subnormal, and their reflections must stay accurate).
     double amax = 0.0;
     for (std::size_t j = 0; j < uc; ++j) {
         for (std::size_t i = 0; i < ur; ++i) {
             const double v = std::fabs(a0[j * ul + i]);
-            if (!(v <= 1e100) || (v != 0.0 && v < 1e-30)) return 0;
+            if (!(v <= 1e100) || (v != 0.0 && v < 1e-100)) return 0;
             amax = std::max(amax, v);
         }
     }
