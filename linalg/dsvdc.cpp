@@ -480,6 +480,45 @@ void accumulate_right(Mat<double> v, fint ncol, fint nrr, Vec<const double> e)
         unit_column(v, ncol, l);
     }
 }
+// ---- the rotations of the QR steps, recorded ---------------------------------
+//
+// The QR steps never read the singular vectors, so the rotations, exchanges
+// and changes of sign that they owe to U and V are recorded in order and
+// applied many at a time (apply_planes: a row block at a time, every element
+// receiving the same operations in the same order as column by column).
+// The record is applied when it is full and when the iteration ends,
+// converged or not.
+class PlaneRecord {
+    PlaneOp* ops_;
+    fint cap_;
+    fint n_ = 0;
+    Mat<double> x_;
+    fint nrow_;
+
+    void add(const PlaneOp& op)
+    {
+        ops_[n_++] = op;
+        if (n_ == cap_) flush();
+    }
+
+public:
+    PlaneRecord(PlaneOp* ops, fint cap, Mat<double> x, fint nrow)
+        : ops_(ops), cap_(cap), x_(x), nrow_(nrow)
+    {
+    }
+    void rotate(fint a, fint b, double c, double s) { add(PlaneOp{c, s, a, b}); }
+    void exchange(fint a, fint b) { add(PlaneOp{0.0, 0.0, a, -b}); }
+    void negate(fint a) { add(PlaneOp{0.0, 0.0, a, 0}); }
+    void flush()
+    {
+        apply_planes(ops_, n_, x_, nrow_);
+        n_ = 0;
+    }
+};
+
+// Operations recorded at most (24 bytes each, on the stack), shared by U and
+// V when both are wanted: a few QR steps' worth at the sizes where it pays.
+constexpr fint planes_recorded = 2048;
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
@@ -515,12 +554,23 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     if (wantu) accumulate_left(uvec, nrow, nu, ncr, s);
     if (wantv) accumulate_right(vvec, ncol, nrr, e);
 
+    PlaneOp record[planes_recorded];
+    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
+    PlaneRecord urec(record, ushare, uvec, nrow);
+    PlaneRecord vrec(record + (wantu ? ushare : 0), planes_recorded - (wantu ? ushare : 0), vvec,
+                     ncol);
+    auto flush = [&]() {
+        if (wantu) urec.flush();
+        if (wantv) vrec.flush();
+    };
+
     const fint mtop = m;
     fint iter = 0;
     fint splits = 0; // deflations and splits since the last QR step or convergence
     while (m > 0) {
         if (iter >= maxit || splits > m) {
             info = m;
+            flush();
             return;
         }
 
@@ -576,7 +626,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                     f = -si * e(k - 1);
                     e(k - 1) = co * e(k - 1);
                 }
-                if (wantv) drot(ncol, vvec.col(k), vvec.col(m), co, si);
+                if (wantv) vrec.rotate(k, m, co, si);
             }
             ++splits;
             break;
@@ -593,7 +643,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 f = -si * e(k);
                 e(k) = co * e(k);
                 // Row nrow+1 of a wide A's bidiagonal form has no left vector.
-                if (wantu && k <= nrow) drot(nrow, uvec.col(k), uvec.col(l - 1), co, si);
+                if (wantu && k <= nrow) urec.rotate(k, l - 1, co, si);
             }
             ++splits;
             break;
@@ -630,14 +680,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 e(k) = co * e(k) - si * s(k);
                 g = si * s(k + 1);
                 s(k + 1) = co * s(k + 1);
-                if (wantv) drot(ncol, vvec.col(k), vvec.col(k + 1), co, si);
+                if (wantv) vrec.rotate(k, k + 1, co, si);
                 drotg(f, g, co, si);
                 s(k) = f;
                 f = co * e(k) + si * s(k + 1);
                 s(k + 1) = -si * e(k) + co * s(k + 1);
                 g = si * e(k + 1);
                 e(k + 1) = co * e(k + 1);
-                if (wantu && k < nrow) drot(nrow, uvec.col(k), uvec.col(k + 1), co, si);
+                if (wantu && k < nrow) urec.rotate(k, k + 1, co, si);
             }
             e(m - 1) = f;
             ++iter;
@@ -649,12 +699,12 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             // smaller converged values below it.
             if (!(s(l) >= 0.0)) {
                 s(l) = -s(l);
-                if (wantv) dscal(ncol, -1.0, vvec.col(l));
+                if (wantv) vrec.negate(l);
             }
             while (l < mtop && s(l) < s(l + 1)) {
                 std::swap(s(l), s(l + 1));
-                if (wantv && l < ncol) dswap(ncol, vvec.col(l), vvec.col(l + 1));
-                if (wantu && l < nrow) dswap(nrow, uvec.col(l), uvec.col(l + 1));
+                if (wantv && l < ncol) vrec.exchange(l, l + 1);
+                if (wantu && l < nrow) urec.exchange(l, l + 1);
                 ++l;
             }
             iter = 0;
@@ -664,6 +714,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
         }
         }
     }
+    flush();
 }
 } // namespace tarn
 
