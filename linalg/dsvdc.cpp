@@ -453,20 +453,78 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
 
 // The nu left vectors: the product of the stored column reflections applied
 // to the first nu columns of the identity, built from the last reflection up.
+// Reflection l (stored in column l, rows l..nrow) is applied to columns
+// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does) and then
+// column l becomes the reflection's own column e_l - u/u(1). A column j
+// receives the reflections below it one after another, and nothing else
+// happens to it in between, so the reflections go in groups: the columns
+// beyond the group take all of the group's reflections a panel at a time,
+// in one pass per reflection that first applies the update still owed to
+// the reflection before and then accumulates the products with this one,
+// row chunk by row chunk (each sum in order, over rows l..nrow from zero);
+// then the columns inside the group are formed and reflected in the plain
+// order. Every column sees the same operations in the same order as one
+// reflection at a time across all columns, and a multiplier of 0 leaves its
+// column alone, as daxpy does.
+constexpr fint reflection_group = 16;
+
+// Reflections le, le-1, ..., lb (those with s(l) != 0) applied to the m
+// columns j0..j0+m-1 of u.
+void reflect_group(Mat<double> u, fint nrow, fint le, fint lb, Vec<const double> s, fint j0, fint m)
+{
+    double t[panel];
+    const double* pend = nullptr; // the reflection whose update is owed, from row pl
+    fint pl = 0;
+    double tp[panel];
+    auto owe = [&](idx r0, idx len) {
+        // The owed update on rows r0..r0+len-1 (0-based from row 1).
+        for (fint q = 0; q < m; ++q) {
+            daxpy(fint(len), tp[q], pend + (r0 - (pl - 1)), u.col(j0 + q) + r0);
+        }
+    };
+    for (fint l = le; l >= lb; --l) {
+        if (s(l) == 0.0) continue;
+        const double* ul = u.at(l, l);
+        for (fint q = 0; q < m; ++q) t[q] = 0.0;
+        for (idx r0 = l - 1; r0 < nrow; r0 += chunk) {
+            const idx len = std::min<idx>(chunk, nrow - r0);
+            if (pend != nullptr) {
+                // The owed reflection starts below row l.
+                const idx from = std::max<idx>(r0, pl - 1);
+                if (from < r0 + len) owe(from, r0 + len - from);
+            }
+            const double* cols[panel];
+            for (fint q = 0; q < m; ++q) cols[q] = u.col(j0 + q) + r0;
+            ddot_panel_add(fint(len), ul + (r0 - (l - 1)), m, cols, t);
+        }
+        for (fint q = 0; q < m; ++q) tp[q] = -t[q] / ul[0];
+        pend = ul;
+        pl = l;
+    }
+    if (pend != nullptr) owe(pl - 1, nrow - (pl - 1));
+}
+
 void accumulate_left(Mat<double> u, fint nrow, fint nu, fint ncr, Vec<const double> s)
 {
     for (fint j = std::max(ncr, 0) + 1; j <= nu; ++j) unit_column(u, nrow, j);
-    for (fint l = ncr; l >= 1; --l) {
-        if (s(l) == 0.0) {
-            unit_column(u, nrow, l);
-            continue;
+    for (fint le = ncr; le >= 1; le -= reflection_group) {
+        const fint lb = std::max(1, le - reflection_group + 1);
+        // The columns beyond the group, a panel at a time.
+        for (fint j0 = le + 1; j0 <= nu; j0 += panel)
+            reflect_group(u, nrow, le, lb, s, j0, std::min(panel, nu - j0 + 1));
+        // The columns of the group, in the plain order.
+        for (fint l = le; l >= lb; --l) {
+            if (s(l) == 0.0) {
+                unit_column(u, nrow, l);
+                continue;
+            }
+            reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, le);
+            // Column l of the reflection itself: e_l - u/u(1).
+            const fint len = nrow - l + 1;
+            dscal(len, -1.0, u.at(l, l));
+            u(l, l) = 1.0 + u(l, l);
+            for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
         }
-        reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, nu);
-        const fint len = nrow - l + 1;
-        // Column l of the reflection itself: e_l - u/u(1).
-        dscal(len, -1.0, u.at(l, l));
-        u(l, l) = 1.0 + u(l, l);
-        for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
     }
 }
 
