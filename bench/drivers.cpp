@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 constexpr int32_t ngrid = 50, ldcrit = 50;
@@ -51,7 +52,7 @@ void tpss(benchmark::State& st, int32_t dim, int32_t job)
         benchmark::DoNotOptimize(y.data());
         benchmark::DoNotOptimize(coef.data());
     }
-    if (info > 0) st.SkipWithError("dtpss_ failed");
+    if (info > 0) st.SkipWithError(("dtpss_ failed, info " + std::to_string(info)).c_str());
     st.counters["edf"] = double(n) - fitsum[3];
 }
 

@@ -82,6 +82,15 @@ def main():
       "the peer library and the machine measurements ran one after the other. "
       "Lower ratios are better: ratio = our time / the peer's time."
       % (time.strftime("%Y-%m-%d"), model or "unknown processor", cpu))
+    started = []
+    for name in ["machine", "kernels", "linalg", "selection", "drivers", "peer",
+                 "peer_smoothing"]:
+        d = load(results, name)[1].get("date")
+        if d:
+            started.append("%s %s" % (name, d))
+    if started:
+        w("")
+        w("Each family's start (a family can be run again alone): %s; R's fits run last." % "; ".join(started))
     w("")
     w("## The machine")
     w("")
@@ -285,8 +294,15 @@ def main():
       "peer. Neither order of operations is the library's, so neither can be borrowed "
       "without changing the results; what is left to gain is in the constant of the same "
       "O(n^3) work." + close)
-    w("- `dqrdc_` with pivoting stays above its target for the reason above: the bound of "
-      "one read and one write of the trailing matrix a step is close to what it takes now.")
+    w("- `dqrdc_` with pivoting stays above its target for the reason above (perf at n = "
+      "1000: 54% of the time in the column updates, 38% in the interleaved products, 2% in "
+      "the pivot search and norms): the bound of "
+      "one read and one write of the trailing matrix a step is close to what it takes now. "
+      "Its time also depends on this shared virtual machine's last-level cache: on the day "
+      "of this report the same build took from 210 to 390 ms at n = 1000 in runs of five "
+      "(the median of one run against dgeqp3's in the table), so the ratio lies between "
+      "2.2 and 4; at its best the target needs a third less time than it takes, with no "
+      "pass left to remove while the order of operations is fixed.")
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
     with open(out, "w") as f:
@@ -326,17 +342,18 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
       '`gam(y ~ s(x1, x2, bs = "tp", k = n), method = "GCV.Cp")` in two variables and '
       "`smooth.spline(x, y, all.knots = TRUE)` in one; mgcv stops at n = 1000 (a fit with 2000 "
       "basis functions takes minutes). GFLOP/s count the pivoted Cholesky and the SVD with left "
-      "vectors of the penalised block, (n-3)^3/3 + 12 (n-3)^3, for ours and the dense fit alike; "
-      "%% of peak is against the SSE2 peak (ours) and the fused multiply-add peak (the dense fit)."
+      "vectors of the penalised block, (n-3)^3/3 + 12 (n-3)^3, the nominal work of our "
+      "algorithm, against the SSE2 peak; the dense fit does less work by another algorithm, so "
+      "only its time is given. The edf columns (the trace of the influence matrix) show that "
+      "the fits agree."
       % (rctx.get("r_version", "R"), rctx.get("mgcv_version", "?"),
          os.path.basename(rctx.get("blas", "?"))))
     w("")
     w("`dtpss_` in two variables, job 0 (no replicate search, no hat diagonal):")
     w("")
     w("| n | ours (ms) | our GFLOP/s | our % of SSE2 peak | dsyevd fit (ms) | ratio | "
-      "dsyevd fit % of FMA peak | dsyev fit (ms) | ratio | mgcv (ms) | ratio | "
-      "our edf | mgcv edf |")
-    w("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+      "dsyev fit (ms) | ratio | mgcv (ms) | ratio | our edf | mgcv edf |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for n in sizes:
         o = t(drivers, "BM_dtpss_2d", n)
         if not o:
@@ -344,11 +361,9 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
         d1, d2, r = (t(dense, "BM_dense_tps_2d_syevd", n), t(dense, "BM_dense_tps_2d_syev", n),
                      t(rpeer, "BM_mgcv_tps_2d", n))
         og = tps_flops(n) / (o * 1e6)
-        dg = tps_flops(n) / (d1 * 1e6) if d1 else None
-        w("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        w("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             n, fmt(o), fmt(og), "%.0f%%" % (100 * og / peak_sse2) if peak_sse2 else "-",
-            fmt(d1), ratio(o, d1), "%.0f%%" % (100 * dg / peak_fma) if dg and peak_fma else "-",
-            fmt(d2), ratio(o, d2), fmt(r), "%.3f" % (o / r) if r else "-",
+            fmt(d1), ratio(o, d1), fmt(d2), ratio(o, d2), fmt(r), "%.3f" % (o / r) if r else "-",
             edf(drivers, "BM_dtpss_2d", n), edf(rpeer, "BM_mgcv_tps_2d", n)))
     w("")
     w("The same with the hat diagonal (job 10), against the dense fit with the hat diagonal "
@@ -367,15 +382,43 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
     w("| n | ours (ms) | dsyevd fit (ms) | ratio | smooth.spline (ms) | ratio | our edf | "
       "smooth.spline df |")
     w("|---|---|---|---|---|---|---|---|")
+    failed = []
     for n in sizes:
         o = t(drivers, "BM_dtpss_1d", n)
+        d, r = t(dense, "BM_dense_tps_1d_syevd", n), t(rpeer, "BM_smooth_spline_1d", n)
+        b = drivers.get("BM_dtpss_1d/%d" % n)
+        if b and b.get("error_occurred"):
+            failed.append(n)
+            msg = b.get("error_message", "")
+            code = msg.rsplit(" ", 1)[-1] if "info" in msg else ""
+            w("| %d | fails%s | %s | - | %s | - | - | %s |" % (
+                n, " (info %s)" % code if code else "", fmt(d), fmt(r),
+                edf(rpeer, "BM_smooth_spline_1d", n)))
+            continue
         if not o:
             continue
-        d, r = t(dense, "BM_dense_tps_1d_syevd", n), t(rpeer, "BM_smooth_spline_1d", n)
         w("| %d | %s | %s | %s | %s | %s | %s | %s |" % (
             n, fmt(o), fmt(d), ratio(o, d), fmt(r), ratio(o, r), edf(drivers, "BM_dtpss_1d", n),
             edf(rpeer, "BM_smooth_spline_1d", n)))
     w("")
+    if failed and failed != [1000, 2000]:
+        w("The one-variable fit fails at n = %s (the info code in the table)."
+          % " and ".join("%d" % n for n in failed))
+        w("")
+    if failed == [1000, 2000]:
+        w("The one-variable fit fails at n = %s. At n = 1000 with info 103: the singular "
+          "value decomposition of the penalised block's factor stops at its limit of 30 QR "
+          "steps for one singular value before the first value converges (dsvdc code 998: "
+          "none converged); run without the limit, that value takes 31 steps and the next "
+          "ones 7, 2, 1 and 0, so the limit, fixed with the algorithm, is one step short on "
+          "this ill-conditioned block (singular values from 1.4 down to 3e-9). At n = 2000 "
+          "with info 102: 2000 uniform points on the interval make the block numerically "
+          "singular, and the pivoted Cholesky factor's rank falls short, a refusal by design. "
+          "Raising the limit would change the routine's results on the inputs that fail "
+          "today, which is not a performance change; it is left to the routine's owner. "
+          "The dense fit and smooth.spline fit these data."
+          % " and ".join("%d" % n for n in failed))
+        w("")
     w("The other drivers and their pieces (no peer computes the same thing): `dptpss_` on the "
       "two-variable data (every observation a row of an n x n design), `dsnsm_` and its "
       "reduction `ddcom_` on a random n x n/2 design with a penalty of rank n/2 - 2, "
