@@ -1,23 +1,18 @@
 // bench/peer.cpp: the same problems through LAPACK, in its own process
 //
-// The peer library is named by the environment variable TARN_PEER_LIB (a
-// full path, e.g. OpenBLAS unpacked by scripts/bench.sh) and loaded with
-// dlopen; this executable does not link libtarn, so the BLAS names of the
-// two libraries never meet. OpenBLAS is held to one thread
-// (OPENBLAS_NUM_THREADS=1, and openblas_set_num_threads(1) when present).
+// The peer library is loaded by bench/peer.hpp; this executable does not
+// link libtarn.
 // Pairs with bench_linalg: dgeqp3 ~ dqrdc_ with pivoting, dgeqrf ~ without,
 // dpstrf ~ dchdc_, dgesvd without vectors ~ dsvdc_ job 0, with thin U ~ job
 // 20, with thin U and V' ~ job 21; dgesdd is the faster LAPACK method.
 
+#include "peer.hpp"
 #include "bench.hpp"
 #include "problems.hpp"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 using Geqp3 = void (*)(const int*, const int*, double*, const int*, int*, double*, double*,
@@ -40,16 +35,6 @@ struct Peer {
     Gesvd gesvd;
     Gesdd gesdd;
 } peer;
-
-template <class F> F need(void* lib, const char* name)
-{
-    void* p = dlsym(lib, name);
-    if (p == nullptr) {
-        std::fprintf(stderr, "bench_peer: the peer library has no %s\n", name);
-        std::exit(1);
-    }
-    return reinterpret_cast<F>(p);
-}
 
 void BM_dgeqp3(benchmark::State& st)
 {
@@ -198,28 +183,9 @@ BENCHMARK(BM_dgesdd_vec)->Apply(bench::sizes);
 
 int main(int argc, char** argv)
 {
-    const char* path = std::getenv("TARN_PEER_LIB");
-    if (path == nullptr) {
-        std::fprintf(stderr, "bench_peer: set TARN_PEER_LIB to the peer library's full path\n");
-        return 1;
-    }
-    setenv("OPENBLAS_NUM_THREADS", "1", 1);
-    void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-        std::fprintf(stderr, "bench_peer: %s\n", dlerror());
-        return 1;
-    }
-    peer =
-        Peer{need<Geqp3>(lib, "dgeqp3_"), need<Geqrf>(lib, "dgeqrf_"), need<Pstrf>(lib, "dpstrf_"),
-             need<Gesvd>(lib, "dgesvd_"), need<Gesdd>(lib, "dgesdd_")};
-    if (auto set = reinterpret_cast<void (*)(int)>(dlsym(lib, "openblas_set_num_threads"))) set(1);
-    benchmark::AddCustomContext("peer_library", path);
-    if (auto core = reinterpret_cast<const char* (*)()>(dlsym(lib, "openblas_get_corename")))
-        benchmark::AddCustomContext("peer_core", core());
-    if (auto cfg = reinterpret_cast<const char* (*)()>(dlsym(lib, "openblas_get_config")))
-        benchmark::AddCustomContext("peer_config", cfg());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    void* lib = bench::load_peer();
+    peer = Peer{bench::need<Geqp3>(lib, "dgeqp3_"), bench::need<Geqrf>(lib, "dgeqrf_"),
+                bench::need<Pstrf>(lib, "dpstrf_"), bench::need<Gesvd>(lib, "dgesvd_"),
+                bench::need<Gesdd>(lib, "dgesdd_")};
+    return bench::run_benchmarks(argc, argv);
 }

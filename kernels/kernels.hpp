@@ -130,6 +130,25 @@ void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* cons
 void reflect_panel(fint len, const double* u, fint m, double* const* cols);
 void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols);
 
+// A plane operation on columns of a matrix, as a sequence of them is
+// recorded for later application: with b > 0 the rotation drot(col a, col b,
+// c, s); with b < 0 the exchange of columns a and -b (dswap); with b = 0 the
+// change of sign of column a (dscal by -1). The columns count from 1.
+struct PlaneOp {
+    double c, s;
+    fint a, b;
+};
+
+// ops[0..nops-1] applied in order to rows 1..nrow of x: every element sees
+// the operations of apply_planes_plain (one at a time, each on whole
+// columns, through drot, dswap and dscal) in the same order and with the
+// same arithmetic. Row blocks that stay in cache take all of them in turn.
+void apply_planes(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void apply_planes_path(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow, bool wide);
+void apply_planes_plain(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+
 } // namespace tarn
 
 #endif

@@ -451,20 +451,78 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
 
 // The nu left vectors: the product of the stored column reflections applied
 // to the first nu columns of the identity, built from the last reflection up.
+// Reflection l (stored in column l, rows l..nrow) is applied to columns
+// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does) and then
+// column l becomes the reflection's own column e_l - u/u(1). A column j
+// receives the reflections below it one after another, and nothing else
+// happens to it in between, so the reflections go in groups: the columns
+// beyond the group take all of the group's reflections a panel at a time,
+// in one pass per reflection that first applies the update still owed to
+// the reflection before and then accumulates the products with this one,
+// row chunk by row chunk (each sum in order, over rows l..nrow from zero);
+// then the columns inside the group are formed and reflected in the plain
+// order. Every column sees the same operations in the same order as one
+// reflection at a time across all columns, and a multiplier of 0 leaves its
+// column alone, as daxpy does.
+constexpr fint reflection_group = 16;
+
+// Reflections le, le-1, ..., lb (those with s(l) != 0) applied to the m
+// columns j0..j0+m-1 of u.
+void reflect_group(Mat<double> u, fint nrow, fint le, fint lb, Vec<const double> s, fint j0, fint m)
+{
+    double t[panel];
+    const double* pend = nullptr; // the reflection whose update is owed, from row pl
+    fint pl = 0;
+    double tp[panel];
+    auto owe = [&](idx r0, idx len) {
+        // The owed update on rows r0..r0+len-1 (0-based from row 1).
+        for (fint q = 0; q < m; ++q) {
+            daxpy(fint(len), tp[q], pend + (r0 - (pl - 1)), u.col(j0 + q) + r0);
+        }
+    };
+    for (fint l = le; l >= lb; --l) {
+        if (s(l) == 0.0) continue;
+        const double* ul = u.at(l, l);
+        for (fint q = 0; q < m; ++q) t[q] = 0.0;
+        for (idx r0 = l - 1; r0 < nrow; r0 += chunk) {
+            const idx len = std::min<idx>(chunk, nrow - r0);
+            if (pend != nullptr) {
+                // The owed reflection starts below row l.
+                const idx from = std::max<idx>(r0, pl - 1);
+                if (from < r0 + len) owe(from, r0 + len - from);
+            }
+            const double* cols[panel];
+            for (fint q = 0; q < m; ++q) cols[q] = u.col(j0 + q) + r0;
+            ddot_panel_add(fint(len), ul + (r0 - (l - 1)), m, cols, t);
+        }
+        for (fint q = 0; q < m; ++q) tp[q] = -t[q] / ul[0];
+        pend = ul;
+        pl = l;
+    }
+    if (pend != nullptr) owe(pl - 1, nrow - (pl - 1));
+}
+
 void accumulate_left(Mat<double> u, fint nrow, fint nu, fint ncr, Vec<const double> s)
 {
     for (fint j = std::max(ncr, 0) + 1; j <= nu; ++j) unit_column(u, nrow, j);
-    for (fint l = ncr; l >= 1; --l) {
-        if (s(l) == 0.0) {
-            unit_column(u, nrow, l);
-            continue;
+    for (fint le = ncr; le >= 1; le -= reflection_group) {
+        const fint lb = std::max(1, le - reflection_group + 1);
+        // The columns beyond the group, a panel at a time.
+        for (fint j0 = le + 1; j0 <= nu; j0 += panel)
+            reflect_group(u, nrow, le, lb, s, j0, std::min(panel, nu - j0 + 1));
+        // The columns of the group, in the plain order.
+        for (fint l = le; l >= lb; --l) {
+            if (s(l) == 0.0) {
+                unit_column(u, nrow, l);
+                continue;
+            }
+            reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, le);
+            // Column l of the reflection itself: e_l - u/u(1).
+            const fint len = nrow - l + 1;
+            dscal(len, -1.0, u.at(l, l));
+            u(l, l) = 1.0 + u(l, l);
+            for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
         }
-        reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, nu);
-        const fint len = nrow - l + 1;
-        // Column l of the reflection itself: e_l - u/u(1).
-        dscal(len, -1.0, u.at(l, l));
-        u(l, l) = 1.0 + u(l, l);
-        for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
     }
 }
 
@@ -478,6 +536,45 @@ void accumulate_right(Mat<double> v, fint ncol, fint nrr, Vec<const double> e)
         unit_column(v, ncol, l);
     }
 }
+// ---- the rotations of the QR steps, recorded ---------------------------------
+//
+// The QR steps never read the singular vectors, so the rotations, exchanges
+// and changes of sign that they owe to U and V are recorded in order and
+// applied many at a time (apply_planes: a row block at a time, every element
+// receiving the same operations in the same order as column by column).
+// The record is applied when it is full and when the iteration ends,
+// converged or not.
+class PlaneRecord {
+    PlaneOp* ops_;
+    fint cap_;
+    fint n_ = 0;
+    Mat<double> x_;
+    fint nrow_;
+
+    void add(const PlaneOp& op)
+    {
+        ops_[n_++] = op;
+        if (n_ == cap_) flush();
+    }
+
+public:
+    PlaneRecord(PlaneOp* ops, fint cap, Mat<double> x, fint nrow)
+        : ops_(ops), cap_(cap), x_(x), nrow_(nrow)
+    {
+    }
+    void rotate(fint a, fint b, double c, double s) { add(PlaneOp{c, s, a, b}); }
+    void exchange(fint a, fint b) { add(PlaneOp{0.0, 0.0, a, -b}); }
+    void negate(fint a) { add(PlaneOp{0.0, 0.0, a, 0}); }
+    void flush()
+    {
+        apply_planes(ops_, n_, x_, nrow_);
+        n_ = 0;
+    }
+};
+
+// Operations recorded at most (24 bytes each, on the stack), shared by U and
+// V when both are wanted: a few QR steps' worth at the sizes where it pays.
+constexpr fint planes_recorded = 2048;
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
@@ -513,12 +610,23 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     if (wantu) accumulate_left(uvec, nrow, nu, ncr, s);
     if (wantv) accumulate_right(vvec, ncol, nrr, e);
 
+    PlaneOp record[planes_recorded];
+    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
+    PlaneRecord urec(record, ushare, uvec, nrow);
+    PlaneRecord vrec(record + (wantu ? ushare : 0), planes_recorded - (wantu ? ushare : 0), vvec,
+                     ncol);
+    auto flush = [&]() {
+        if (wantu) urec.flush();
+        if (wantv) vrec.flush();
+    };
+
     const fint mtop = m;
     fint iter = 0;
     fint splits = 0; // deflations and splits since the last QR step or convergence
     while (m > 0) {
         if (iter >= maxit || splits > m) {
             info = m;
+            flush();
             return;
         }
 
@@ -574,7 +682,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                     f = -si * e(k - 1);
                     e(k - 1) = co * e(k - 1);
                 }
-                if (wantv) drot(ncol, vvec.col(k), vvec.col(m), co, si);
+                if (wantv) vrec.rotate(k, m, co, si);
             }
             ++splits;
             break;
@@ -591,7 +699,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 f = -si * e(k);
                 e(k) = co * e(k);
                 // Row nrow+1 of a wide A's bidiagonal form has no left vector.
-                if (wantu && k <= nrow) drot(nrow, uvec.col(k), uvec.col(l - 1), co, si);
+                if (wantu && k <= nrow) urec.rotate(k, l - 1, co, si);
             }
             ++splits;
             break;
@@ -628,14 +736,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 e(k) = co * e(k) - si * s(k);
                 g = si * s(k + 1);
                 s(k + 1) = co * s(k + 1);
-                if (wantv) drot(ncol, vvec.col(k), vvec.col(k + 1), co, si);
+                if (wantv) vrec.rotate(k, k + 1, co, si);
                 drotg(f, g, co, si);
                 s(k) = f;
                 f = co * e(k) + si * s(k + 1);
                 s(k + 1) = -si * e(k) + co * s(k + 1);
                 g = si * e(k + 1);
                 e(k + 1) = co * e(k + 1);
-                if (wantu && k < nrow) drot(nrow, uvec.col(k), uvec.col(k + 1), co, si);
+                if (wantu && k < nrow) urec.rotate(k, k + 1, co, si);
             }
             e(m - 1) = f;
             ++iter;
@@ -647,12 +755,12 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             // smaller converged values below it.
             if (!(s(l) >= 0.0)) {
                 s(l) = -s(l);
-                if (wantv) dscal(ncol, -1.0, vvec.col(l));
+                if (wantv) vrec.negate(l);
             }
             while (l < mtop && s(l) < s(l + 1)) {
                 std::swap(s(l), s(l + 1));
-                if (wantv && l < ncol) dswap(ncol, vvec.col(l), vvec.col(l + 1));
-                if (wantu && l < nrow) dswap(nrow, uvec.col(l), uvec.col(l + 1));
+                if (wantv && l < ncol) vrec.exchange(l, l + 1);
+                if (wantu && l < nrow) urec.exchange(l, l + 1);
                 ++l;
             }
             iter = 0;
@@ -662,6 +770,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
         }
         }
     }
+    flush();
 }
 } // namespace tarn
 

@@ -53,7 +53,10 @@ def main():
     kernels, _ = load(results, "kernels")
     linalg, _ = load(results, "linalg")
     selection, _ = load(results, "selection")
+    drivers, _ = load(results, "drivers")
     peer, pctx = load(results, "peer")
+    dense, _ = load(results, "peer_smoothing")
+    rpeer, rctx = load(results, "mgcv")
 
     bw = machine.get("triad/33554432", {}).get("bytes_per_second")
     bw_small = machine.get("triad/1000000", {}).get("bytes_per_second")
@@ -79,6 +82,15 @@ def main():
       "the peer library and the machine measurements ran one after the other. "
       "Lower ratios are better: ratio = our time / the peer's time."
       % (time.strftime("%Y-%m-%d"), model or "unknown processor", cpu))
+    started = []
+    for name in ["machine", "kernels", "linalg", "selection", "drivers", "peer",
+                 "peer_smoothing"]:
+        d = load(results, name)[1].get("date")
+        if d:
+            started.append("%s %s" % (name, d))
+    if started:
+        w("")
+        w("Each family's start (a family can be run again alone): %s; R's fits run last." % "; ".join(started))
     w("")
     w("## The machine")
     w("")
@@ -216,6 +228,17 @@ def main():
             frac = b["bytes_per_second"] / bw
             w("| %s at n = 10^6 >= 80%% of memory bandwidth | %.0f%% | %s |"
               % (k, 100 * frac, "yes" if frac >= 0.8 else "no"))
+    for label, pb, limit in [
+            ("dtpss_ 2-D, n = 1000, <= the dense computation (dsyevd)", "BM_dense_tps_2d_syevd", 1.0),
+            ("dtpss_ 2-D, n = 1000, <= the dense computation (dsyev)", "BM_dense_tps_2d_syev", 1.0)]:
+        o, p = drivers.get("BM_dtpss_2d/1000"), dense.get(pb + "/1000")
+        r = ms(o) / ms(p) if o and p else None
+        w("| %s | %s | %s |" % (label, "%.2f x" % r if r else "-",
+                                "yes" if r and r <= limit else "no"))
+    o, p = drivers.get("BM_dtpss_2d/1000"), rpeer.get("BM_mgcv_tps_2d/1000")
+    r = ms(o) / ms(p) if o and p else None
+    w("| dtpss_ 2-D, n = 1000, <= 0.5 x mgcv | %s | %s |" % ("%.3f x" % r if r else "-",
+                                                            "yes" if r and r <= 0.5 else "no"))
     w("")
     w("## Where the time goes")
     w("")
@@ -239,17 +262,191 @@ def main():
       "and columns, which are strided.")
     w("- `dsvdc_`: the reduction to bidiagonal form takes two passes a step (four in the "
       "plain order), one of them read-only; the implicit QR steps on the bidiagonal, a "
-      "chain of dependent divisions and square roots, take about a tenth of job 0.")
+      "chain of dependent divisions and square roots, take about a tenth of job 0. With "
+      "vectors, the rotations of the QR steps are recorded and applied a block of rows at a "
+      "time (AVX2 where the processor has it), and the left vectors are formed sixteen "
+      "reflections at a time, each pass over a panel of eight columns applying the update of "
+      "one reflection and accumulating the products with the next.")
     w("- `presele2_`: one pass over each candidate for its product with the reflection, one "
       "cache-resident pass for its update and its two score sums.")
+    o, p1, p2 = (drivers.get("BM_dtpss_2d/1000"), dense.get("BM_dense_tps_2d_syevd/1000"),
+                 dense.get("BM_dense_tps_2d_syev/1000"))
+    close = ""
+    if o and p1 and p2:
+        close = (" At n = 1000 the fit takes %s ms, %.1f times the dense fit by dsyevd and %.2f "
+                 "times the one by dsyev: not met, and not within reach while the bits are fixed."
+                 % (fmt(ms(o)), ms(o) / ms(p1), ms(o) / ms(p2)))
+    w("- `dtpss_` in two variables: the fit is fixed as the pivoted Cholesky factor of the "
+      "penalised block and the singular value decomposition of that factor with its left "
+      "vectors; the search over the smoothing parameter and the coefficients are O(n^2). "
+      "perf at n = 1000 (job 0, with call graphs): 92% in the decomposition, of which 32% "
+      "(of the whole) in the rotations of the QR steps applied to the left vectors, a block "
+      "of rows at a time with 256-bit multiplications and additions; 34% in the reduction to "
+      "bidiagonal form, two passes over the trailing matrix a step, held by the memory "
+      "traffic of a reduction one column at a time; 25% in forming the left vectors from "
+      "the reflections; then 3% in the pivoted Cholesky, 3% in the kernel matrix and 3% in "
+      "the reduction by T and the search. The dense fit needs an eigendecomposition of the "
+      "same block instead, which costs less by its nature: the reduction to tridiagonal "
+      "form takes 4/3 n^3 operations against 8/3 n^3 for the bidiagonal form, half of them "
+      "in matrix products; dsyevd then finds the vectors by divide and conquer, mostly "
+      "matrix products, and the peer's matrix products run with fused multiply-add at 256 "
+      "bits. dsyev, which forms its vectors by rotations as the library does, is the nearer "
+      "peer. Neither order of operations is the library's, so neither can be borrowed "
+      "without changing the results; what is left to gain is in the constant of the same "
+      "O(n^3) work." + close)
+    w("- `dqrdc_` with pivoting stays above its target for the reason above (perf at n = "
+      "1000: 54% of the time in the column updates, 38% in the interleaved products, 2% in "
+      "the pivot search and norms): the bound of "
+      "one read and one write of the trailing matrix a step is close to what it takes now. "
+      "Its time also depends on this shared virtual machine's last-level cache: on the day "
+      "of this report the same build took from 210 to 390 ms at n = 1000 in runs of five "
+      "(the median of one run against dgeqp3's in the table), so the ratio lies between "
+      "2.2 and 4; at its best the target needs a third less time than it takes, with no "
+      "pass left to remove while the order of operations is fixed.")
     w("")
-    w("## Smoothing drivers")
-    w("")
-    w("To be added with the drivers: `dtsvdc_`, `ddcom_`, `dsnsm_`, `dtpss_` (1-D and 2-D), "
-      "`dptpss_`, `has1_`, `libcost2_`, `dreps_`, against a dense LAPACK computation and R's mgcv.")
-    w("")
+    smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
     with open(out, "w") as f:
         f.write("\n".join(lines))
+
+
+def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
+    sizes = [100, 200, 500, 1000, 2000]
+
+    def t(rows, name, n):
+        b = rows.get("%s/%d" % (name, n))
+        return ms(b) if b else None
+
+    def ratio(a, b):
+        return "%.2f" % (a / b) if a and b else "-"
+
+    def edf(rows, name, n):
+        b = rows.get("%s/%d" % (name, n))
+        return "%.1f" % b["edf"] if b and b.get("edf") is not None else "-"
+
+    # Nominal count of the thin plate fits: the pivoted Cholesky (n^3/3) and
+    # the SVD with left vectors (12 n^3) of the penalised block, for ours and
+    # for the dense computation alike.
+    def tps_flops(n):
+        k = n - 3
+        return (1.0 / 3.0 + 12.0) * k * float(k) * k
+
+    w("## Smoothing drivers")
+    w("")
+    w("The thin plate fits (m = 2, generalized cross-validation, a 50-point grid) run on the same "
+      "data in every process: n points uniform in the unit square or interval, a smooth response "
+      "plus noise (`bench/problems.hpp`; `bench_data` writes the same numbers to files for R). "
+      "The dense computation is the same fit through the peer's LAPACK (OpenBLAS, one thread): "
+      "T = FR by dgeqrf, F'KF by dormqr, the eigendecomposition of its penalised block by "
+      "dsyevd (divide and conquer) or dsyev (QR iteration), then the same search and the "
+      "coefficients (`bench/peer_smoothing.cpp`). R (%s, mgcv %s, with R's BLAS `%s`) fits "
+      '`gam(y ~ s(x1, x2, bs = "tp", k = n), method = "GCV.Cp")` in two variables and '
+      "`smooth.spline(x, y, all.knots = TRUE)` in one; mgcv stops at n = 1000 (a fit with 2000 "
+      "basis functions takes minutes). GFLOP/s count the pivoted Cholesky and the SVD with left "
+      "vectors of the penalised block, (n-3)^3/3 + 12 (n-3)^3, the nominal work of our "
+      "algorithm, against the SSE2 peak; the dense fit does less work by another algorithm, so "
+      "only its time is given. The edf columns (the trace of the influence matrix) show that "
+      "the fits agree."
+      % (rctx.get("r_version", "R"), rctx.get("mgcv_version", "?"),
+         os.path.basename(rctx.get("blas", "?"))))
+    w("")
+    w("`dtpss_` in two variables, job 0 (no replicate search, no hat diagonal):")
+    w("")
+    w("| n | ours (ms) | our GFLOP/s | our % of SSE2 peak | dsyevd fit (ms) | ratio | "
+      "dsyev fit (ms) | ratio | mgcv (ms) | ratio | our edf | mgcv edf |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for n in sizes:
+        o = t(drivers, "BM_dtpss_2d", n)
+        if not o:
+            continue
+        d1, d2, r = (t(dense, "BM_dense_tps_2d_syevd", n), t(dense, "BM_dense_tps_2d_syev", n),
+                     t(rpeer, "BM_mgcv_tps_2d", n))
+        og = tps_flops(n) / (o * 1e6)
+        w("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            n, fmt(o), fmt(og), "%.0f%%" % (100 * og / peak_sse2) if peak_sse2 else "-",
+            fmt(d1), ratio(o, d1), fmt(d2), ratio(o, d2), fmt(r), "%.3f" % (o / r) if r else "-",
+            edf(drivers, "BM_dtpss_2d", n), edf(rpeer, "BM_mgcv_tps_2d", n)))
+    w("")
+    w("The same with the hat diagonal (job 10), against the dense fit with the hat diagonal "
+      "(formed from F2 G by dormqr, n^2 work once the vectors are there):")
+    w("")
+    w("| n | ours (ms) | dsyevd fit with hat diagonal (ms) | ratio |")
+    w("|---|---|---|---|")
+    for n in sizes:
+        o, d = t(drivers, "BM_dtpss_2d_hat", n), t(dense, "BM_dense_tps_2d_hat_syevd", n)
+        if o:
+            w("| %d | %s | %s | %s |" % (n, fmt(o), fmt(d), ratio(o, d)))
+    w("")
+    w("`dtpss_` in one variable (the cubic smoothing spline, job 0), against the dense fit and "
+      "R's smooth.spline, which solves the same problem in a banded B-spline basis in O(n):")
+    w("")
+    w("| n | ours (ms) | dsyevd fit (ms) | ratio | smooth.spline (ms) | ratio | our edf | "
+      "smooth.spline df |")
+    w("|---|---|---|---|---|---|---|---|")
+    failed = []
+    for n in sizes:
+        o = t(drivers, "BM_dtpss_1d", n)
+        d, r = t(dense, "BM_dense_tps_1d_syevd", n), t(rpeer, "BM_smooth_spline_1d", n)
+        b = drivers.get("BM_dtpss_1d/%d" % n)
+        if b and b.get("error_occurred"):
+            failed.append(n)
+            msg = b.get("error_message", "")
+            code = msg.rsplit(" ", 1)[-1] if "info" in msg else ""
+            w("| %d | fails%s | %s | - | %s | - | - | %s |" % (
+                n, " (info %s)" % code if code else "", fmt(d), fmt(r),
+                edf(rpeer, "BM_smooth_spline_1d", n)))
+            continue
+        if not o:
+            continue
+        w("| %d | %s | %s | %s | %s | %s | %s | %s |" % (
+            n, fmt(o), fmt(d), ratio(o, d), fmt(r), ratio(o, r), edf(drivers, "BM_dtpss_1d", n),
+            edf(rpeer, "BM_smooth_spline_1d", n)))
+    w("")
+    if failed and failed != [1000, 2000]:
+        w("The one-variable fit fails at n = %s (the info code in the table)."
+          % " and ".join("%d" % n for n in failed))
+        w("")
+    if failed == [1000, 2000]:
+        w("The one-variable fit fails at n = %s. At n = 1000 with info 103: the singular "
+          "value decomposition of the penalised block's factor stops at its limit of 30 QR "
+          "steps for one singular value before the first value converges (dsvdc code 998: "
+          "none converged); run without the limit, that value takes 31 steps and the next "
+          "ones 7, 2, 1 and 0, so the limit, fixed with the algorithm, is one step short on "
+          "this ill-conditioned block (singular values from 1.4 down to 3e-9). At n = 2000 "
+          "with info 102: 2000 uniform points on the interval make the block numerically "
+          "singular, and the pivoted Cholesky factor's rank falls short, a refusal by design. "
+          "Raising the limit would change the routine's results on the inputs that fail "
+          "today, which is not a performance change; it is left to the routine's owner. "
+          "The dense fit and smooth.spline fit these data."
+          % " and ".join("%d" % n for n in failed))
+        w("")
+    w("The other drivers and their pieces (no peer computes the same thing): `dptpss_` on the "
+      "two-variable data (every observation a row of an n x n design), `dsnsm_` and its "
+      "reduction `ddcom_` on a random n x n/2 design with a penalty of rank n/2 - 2, "
+      "`dtsvdc_` on an n x n/2 matrix with decaying columns (tolerance 10^6 x 2^-52, both sets "
+      "of vectors; the kept rank in the last column), `has1_` with n kernel candidates and up "
+      "to n/10 selected, `libcost2_` with n candidates, n/10 steps and 5 perturbed replicates.")
+    w("")
+    w("| n | dptpss_ (ms) | dsnsm_ (ms) | ddcom_ (ms) | dtsvdc_ (ms) | dtsvdc_ rank | has1_ (ms) | "
+      "libcost2_ (ms) |")
+    w("|---|---|---|---|---|---|---|---|")
+    for n in sizes:
+        row = [t(drivers, name, n) for name in ["BM_dptpss_2d", "BM_dsnsm", "BM_ddcom",
+                                                "BM_dtsvdc"]]
+        tb = drivers.get("BM_dtsvdc/%d" % n)
+        rank = "%d" % tb["rank"] if tb and "rank" in tb else "-"
+        row2 = [t(drivers, name, n) for name in ["BM_has1", "BM_libcost2"]]
+        if not any(row + row2):
+            continue
+        w("| %d | %s | %s | %s | %s | %s | %s | %s |" % tuple(
+            [n] + [fmt(x) for x in row] + [rank] + [fmt(x) for x in row2]))
+    w("")
+    b = drivers.get("BM_dreps/100000")
+    if b:
+        nu = b.get("nuobs")
+        w("`dreps_` on 100,000 observations in two variables at %s distinct points of a grid "
+          "(each point twice, shuffled): %s ms, %.0f ns an observation; its sort is "
+          "O(n log n)." % ("%d" % nu if nu else "?", fmt(ms(b)), 1e6 * ms(b) / 100000))
+        w("")
 
 
 if __name__ == "__main__":

@@ -23,10 +23,13 @@
 #include "tarn.h"
 #include "testing.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace golden {
@@ -162,6 +165,98 @@ inline Matrix gram(int n, int b, std::uint64_t seed, double shift = 0.0, int lea
 inline std::vector<double> vec(std::size_t n, std::uint64_t seed, double scale = 2.385)
 {
     return tarn_test::high_entropy(n, seed, scale);
+}
+
+// A permutation of 0..n-1 from a seed, by exchanges drawn from the raw
+// 64-bit generator (no library distribution, whose algorithm is not fixed).
+inline std::vector<int> permutation(int n, std::uint64_t seed)
+{
+    std::vector<int> p(static_cast<std::size_t>(n > 0 ? n : 0));
+    for (int i = 0; i < n; ++i) p[std::size_t(i)] = i;
+    std::mt19937_64 gen(seed);
+    for (int i = n - 1; i > 0; --i) {
+        const int j = int(gen() % std::uint64_t(i + 1));
+        std::swap(p[std::size_t(i)], p[std::size_t(j)]);
+    }
+    return p;
+}
+
+// A semi-definite penalty of order npar with an exact null space of
+// dimension nnull + extra: B'B + I/2 (B random, w x w, w = npar - nnull -
+// extra) in the rows and columns of a seeded permutation, zero elsewhere
+// (padding rows of the leading dimension hold their own values).
+inline Matrix penalty(int npar, int nnull, int extra, std::uint64_t seed, int lead = 0)
+{
+    const int w = npar - nnull - extra;
+    const Matrix g = gram(w, w, seed, 0.5);
+    Matrix s = random_matrix(npar, npar, seed + 7, lead);
+    for (int j = 1; j <= npar; ++j)
+        for (int i = 1; i <= npar; ++i) s(i, j) = 0.0;
+    const std::vector<int> p = permutation(npar, seed + 9);
+    for (int j = 1; j <= w; ++j)
+        for (int i = 1; i <= w; ++i)
+            s(p[std::size_t(i - 1)] + 1, p[std::size_t(j - 1)] + 1) = g(i, j);
+    return s;
+}
+
+// Design points in [0, 1]^dim, n rows with leading dimension n.
+inline std::vector<double> unit_points(int n, int dim, std::uint64_t seed)
+{
+    auto p = vec(std::size_t(n) * std::size_t(dim), seed, 0.5);
+    for (double& x : p) x += 0.5;
+    return p;
+}
+
+// A smoothing problem: nobs observations at nu distinct points in dim
+// variables (observation k at point k for k < nu, the others at drawn
+// points, all in a seeded order), ncov1 covariates constant on each point
+// and ncov2 free ones (columns of s, leading dimension nobs), the true
+// function ftrue and the response y = ftrue + noise.
+struct Smoothing {
+    int nobs = 0, nu = 0, dim = 0, ncov1 = 0, ncov2 = 0;
+    std::vector<double> des, s, y, ftrue;
+};
+
+inline Smoothing smoothing(int nu, int nobs, int dim, int ncov1, int ncov2, std::uint64_t seed)
+{
+    Smoothing p;
+    p.nobs = nobs;
+    p.nu = nu;
+    p.dim = dim;
+    p.ncov1 = ncov1;
+    p.ncov2 = ncov2;
+    std::mt19937_64 gen(seed);
+    std::vector<int> point(static_cast<std::size_t>(nobs));
+    for (int k = 0; k < nobs; ++k) point[std::size_t(k)] = k < nu ? k : int(gen() % unsigned(nu));
+    const std::vector<int> order = permutation(nobs, seed + 1);
+    const auto pts = unit_points(nu, dim, seed + 2);
+    const int ncov = ncov1 + ncov2;
+    const auto grp = vec(std::size_t(nu) * std::size_t(ncov1 > 0 ? ncov1 : 1), seed + 3);
+    const auto free = vec(std::size_t(nobs) * std::size_t(ncov2 > 0 ? ncov2 : 1), seed + 4);
+    const auto noise = vec(std::size_t(nobs), seed + 5, 0.3);
+    p.des.resize(std::size_t(nobs) * std::size_t(dim));
+    p.s.resize(std::size_t(nobs) * std::size_t(ncov > 0 ? ncov : 1));
+    p.y.resize(static_cast<std::size_t>(nobs));
+    p.ftrue.resize(static_cast<std::size_t>(nobs));
+    for (int k = 0; k < nobs; ++k) {
+        const int i = order[std::size_t(k)];
+        const int q = point[std::size_t(k)];
+        double f = 0.0;
+        for (int l = 0; l < dim; ++l) {
+            const double x = pts[std::size_t(q + l * nu)];
+            p.des[std::size_t(i + l * nobs)] = x;
+            f += std::sin(5.0 * x + l) * (l + 1);
+        }
+        for (int l = 0; l < ncov; ++l) {
+            const double v = l < ncov1 ? grp[std::size_t(q + l * nu)]
+                                       : free[std::size_t(k + (l - ncov1) * nobs)];
+            p.s[std::size_t(i + l * nobs)] = v;
+            f += 0.5 * v;
+        }
+        p.ftrue[std::size_t(i)] = f;
+        p.y[std::size_t(i)] = f + noise[std::size_t(k)];
+    }
+    return p;
 }
 
 } // namespace golden

@@ -1,0 +1,151 @@
+// The recorded plane operations (apply_planes) against their plain form, one
+// operation at a time on whole columns through drot, dswap and dscal, bit
+// for bit, on both paths (128-bit, and AVX2 where the processor has it): row
+// counts around the register groups and beyond one row block; sequences of
+// chained rotations as one QR step makes them, chains broken by exchanges
+// and changes of sign, rotations against one fixed column as a split makes
+// them, chains that come back to a column, short and single operations; and
+// columns holding zeros of both signs, infinities, NaNs, huge, tiny and
+// subnormal values (any two NaNs agree). The kernel is internal, so this executable compiles its
+// sources itself instead of loading libtarn.
+
+#include "kernels/kernels.hpp"
+#include "testing.hpp"
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace {
+using tarn::fint;
+using tarn::PlaneOp;
+
+struct Sequence {
+    const char* name;
+    std::vector<PlaneOp> ops;
+};
+
+// A rotation from an angle, and rotations with special c and s.
+PlaneOp rot(fint a, fint b, double t)
+{
+    return PlaneOp{std::cos(t), std::sin(t), a, b};
+}
+
+std::vector<Sequence> sequences(fint ncols)
+{
+    std::vector<Sequence> out;
+    std::mt19937_64 gen(42);
+    auto angle = [&]() { return double(gen() >> 11) * 0x1.0p-53 * 6.283185307179586 - 3.14; };
+
+    Sequence qr{"qr_steps", {}};
+    for (int sweep = 0; sweep < 5; ++sweep) {
+        const fint l = 1 + sweep % 3, m = ncols - sweep % 2;
+        for (fint k = l; k < m; ++k) qr.ops.push_back(rot(k, k + 1, angle()));
+    }
+    out.push_back(qr);
+
+    Sequence mixed{"chains_broken_by_exchanges_and_signs", {}};
+    for (int sweep = 0; sweep < 4; ++sweep) {
+        for (fint k = 1; k < ncols; ++k) {
+            mixed.ops.push_back(rot(k, k + 1, angle()));
+            if (k % 7 == 3) mixed.ops.push_back(PlaneOp{0.0, 0.0, k, -(k + 1)});
+            if (k % 11 == 5) mixed.ops.push_back(PlaneOp{0.0, 0.0, k + 1, 0});
+        }
+        mixed.ops.push_back(PlaneOp{0.0, 0.0, 1, 0});
+        mixed.ops.push_back(PlaneOp{0.0, 0.0, 2, -1});
+    }
+    out.push_back(mixed);
+
+    Sequence split{"fixed_column_and_back", {}};
+    for (fint k = 3; k <= ncols; ++k) split.ops.push_back(rot(k, 2, angle()));
+    for (fint k = 1; k < ncols; ++k) split.ops.push_back(rot(k + 1, k, angle()));
+    split.ops.push_back(rot(1, 2, 0.5));
+    split.ops.push_back(rot(2, 1, 0.25));
+    split.ops.push_back(rot(1, 2, -1.0));
+    out.push_back(split);
+
+    Sequence special{"special_rotations", {}};
+    for (fint k = 1; k < ncols; ++k) {
+        const double cs[][2] = {{1.0, 0.0},  {0.0, 1.0},  {-1.0, 0.0},   {0.0, -1.0},
+                                {-0.0, 1.0}, {0.6, -0.8}, {1e-300, 1.0}, {HUGE_VAL, 0.5}};
+        const auto& p = cs[std::size_t(k) % 8];
+        special.ops.push_back(PlaneOp{p[0], p[1], k, k + 1});
+    }
+    out.push_back(special);
+
+    Sequence single{
+        "single_operations",
+        {rot(ncols, 1, 0.3), PlaneOp{0.0, 0.0, 1, -ncols}, PlaneOp{0.0, 0.0, ncols, 0}}};
+    out.push_back(single);
+
+    Sequence random{"random_pairs", {}};
+    for (int q = 0; q < 300; ++q) {
+        const fint a = 1 + fint(gen() % unsigned(ncols));
+        fint b = 1 + fint(gen() % unsigned(ncols));
+        if (b == a) b = a % ncols + 1;
+        const unsigned kind = unsigned(gen() % 6);
+        if (kind == 0) {
+            random.ops.push_back(PlaneOp{0.0, 0.0, a, -b});
+        } else if (kind == 1) {
+            random.ops.push_back(PlaneOp{0.0, 0.0, a, 0});
+        } else {
+            random.ops.push_back(rot(a, b, angle()));
+        }
+    }
+    out.push_back(random);
+    return out;
+}
+
+// Bit for bit, except that any two NaNs agree: which of two NaN operands an
+// instruction passes on is the compiler's choice of operand order, not a
+// result of the kernel.
+::testing::AssertionResult agree(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+        if (!tarn_test::same_bits(a[i], b[i])) {
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << std::hexfloat << a[i] << " and " << b[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// nrow x ncols with leading dimension ld, special values sprinkled in.
+std::vector<double> matrix(fint nrow, fint ncols, fint ld, std::uint64_t seed)
+{
+    auto a = tarn_test::high_entropy(std::size_t(ld) * std::size_t(ncols), seed);
+    const double specials[] = {0.0,   -0.0,    HUGE_VAL,    -HUGE_VAL, std::nan(""),
+                               1e300, -1e-300, 0x1.0p-1060, 4.9e-324};
+    for (std::size_t i = 0; i < a.size(); i += 13) a[i] = specials[(i / 13) % 9];
+    (void)nrow;
+    return a;
+}
+
+TEST(Planes, RecordedOperationsMatchOneAtATime)
+{
+    const fint rows[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 64, 100, 257, 600};
+    for (fint ncols : {2, 3, 9, 40, 130})
+        for (const Sequence& seq : sequences(ncols))
+            for (fint nrow : rows) {
+                SCOPED_TRACE(std::string(seq.name) + ", ncols " + std::to_string(ncols) +
+                             ", nrow " + std::to_string(nrow));
+                const fint ld = nrow + 3;
+                const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
+                auto wide = a0, narrow = a0, plain = a0;
+                const fint nops = fint(seq.ops.size());
+                tarn::apply_planes_path(seq.ops.data(), nops, {wide.data(), ld}, nrow, true);
+                tarn::apply_planes_path(seq.ops.data(), nops, {narrow.data(), ld}, nrow, false);
+                tarn::apply_planes_plain(seq.ops.data(), nops, {plain.data(), ld}, nrow);
+                EXPECT_TRUE(agree(wide, plain)) << "the widest path the processor has";
+                EXPECT_TRUE(agree(narrow, plain)) << "the 128-bit path";
+                // The padding rows below nrow are not touched.
+                for (fint j = 0; j < ncols; ++j)
+                    for (fint i = nrow; i < ld; ++i) {
+                        const std::size_t p = std::size_t(i) + std::size_t(j) * std::size_t(ld);
+                        EXPECT_TRUE(tarn_test::same_bits(wide[p], a0[p]));
+                    }
+            }
+}
+} // namespace
