@@ -49,7 +49,8 @@ void dpmse(Mat<double> tq, fint nr, fint n, fint nnull, Vec<const double> tqraux
     // lfix: the error that no lambda removes (L above).
     double lfix = misfit + ddot(nr - nnull, rest, rest);
     matvec('T', nr - nnull, nsv, u, rest, work.data());
-    lfix = lfix - ddot(nsv, work.data(), work.data());
+    const double gg = ddot(nsv, work.data(), work.data()); // sum g(j)^2, also the limit rho -> inf
+    lfix = lfix - gg;
 
     const double dn = double(n);
     for (fint i = 1; i <= ngrid; ++i) {
@@ -64,7 +65,7 @@ void dpmse(Mat<double> tq, fint nr, fint n, fint nnull, Vec<const double> tqraux
         interp += d * d;
     }
     srchsum(8) = (lfix + interp) / dn;
-    srchsum(9) = (lfix + ddot(nsv, work.data(), work.data())) / dn;
+    srchsum(9) = (lfix + gg) / dn;
 }
 } // namespace tarn
 

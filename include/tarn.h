@@ -1674,6 +1674,7 @@ void dvlop1_(const double* zr, const double* sv, const int32_t* n, const int32_t
  *   nu    (in) rows of u used (the drivers pass nr - nnull)
  *   y     (in-out, nr) response in; out: y(1..nnull) the null-space
  *         components of Q'y, then zr, then the rest of Q'y
+ *   ssnull, ssfix  (out) the two sums of squares above
  *   work  (work, nsv) */
 void drsap_(double* tq, const int32_t* ldtq, const int32_t* nr, const int32_t* nnull,
             const double* tqraux, const double* u, const int32_t* ldu, const int32_t* nu,
@@ -1830,8 +1831,9 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *                  written, fitsum included.
  *      21, 22      the recovery refused (21: R ill-conditioned; 22, semi-norm
  *                  drivers only: the penalty triangle has a zero diagonal
- *                  element). The search results, fitsum(1), (3), (4) and the
- *                  requested diagnostics are written; y holds the rotated
+ *                  element). The search results, fitsum(1) to (4) (fitsum(2)
+ *                  the penalty value the recovery formed before it stopped)
+ *                  and the requested diagnostics are written; y holds the rotated
  *                  response with its components shrunk, coef intermediate
  *                  values, and hatd is not the hat diagonal.
  * gcvcom_ is left as the search leaves it. The leading dimensions of the
