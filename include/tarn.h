@@ -258,6 +258,8 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  *        superdiagonal of the bidiagonal block that remains.
  * uvec   out (lduvec, nu): left singular vectors. job tens digit 0: none,
  *        uvec not referenced; 1: nu = nrow; 2 or more: nu = min(nrow, ncol).
+ *        The digits are C remainders: a negative job has negative digits, and
+ *        a negative tens digit counts as 2 or more.
  * lduvec in: leading dimension of uvec, >= nrow.
  * vvec   out (ldvvec, ncol): the right singular vectors when the units digit
  *        of job is not 0; otherwise not referenced.
@@ -922,7 +924,8 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  * order, the first clearing ypred.
  *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
  *   ldxpred (in)  leading dimension of xpred, >= npred.
- *   npred   (in)  number of new points; 0 computes nothing and reports 0.
+ *   npred   (in)  number of new points; 0 or less computes nothing and
+ *                 reports 0.
  *   dim     (in)  variables, > 0.
  *   m       (in)  order, > 0, with 2m > dim.
  *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
@@ -1213,8 +1216,8 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
  *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
  *        and sig hold the Cholesky step); 3 when the singular value
- *        decomposition failed. npar <= 0 gives info = 0 and writes nothing
- *        else. */
+ *        decomposition failed. npar <= 0 (with lwork >= 2*npar) gives
+ *        info = 0 and writes nothing else. */
 void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
              double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
 
@@ -1273,7 +1276,8 @@ void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* n
  * ipvt   work (ncol): the QR column pivot.
  * lipvt  in: length of ipvt; not read.
  * job    in: its last two decimal digits, read as for dsvdc_: tens digit
- *        (job mod 100)/10 for U, units digit job mod 10 for V, as above.
+ *        (job mod 100)/10 for U, units digit job mod 10 for V, as above (a
+ *        negative tens digit counts as 2 or more, as in dsvdc_).
  * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
  *        reports it; the outputs are then partly written). nrow < ncol is
  *        refused with info = ncol (no singular value computed) and nothing
