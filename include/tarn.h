@@ -372,8 +372,10 @@ void applyhouseholder_(const int32_t* n, const double* hcol, double* z) TARN_NOE
  *   elements below nforce left as they were; iused (out, ncand);
  *   hvec (out, n*max(nmax,1)), column 1 cleared on entry; hdiag, ycomp
  *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n); xcand (in, n*ncand).
- * A candidate column of zeros never wins step 1 (its score is 0/0); it stays
- * available and is excluded at the next scored step. When a step k finds no
+ * A candidate whose step-1 score is not a number never wins step 1: a column
+ * of zeros (its score is 0/0), one whose products overflow, or any candidate
+ * when ywork holds a NaN. Such a candidate stays available; a column of zeros
+ * is excluded at the next scored step. When a step k finds no
  * candidate the selection ends there: isel(k..nmax) = 0 marks the steps not
  * made, and rss, hvec, hdiag, ycomp and fitv of those sizes are not written.
  * Takes n doubles of heap scratch; if the heap cannot supply them the process

@@ -12,9 +12,9 @@
 // times the part of the new column orthogonal to the first j-1 ones.
 //
 // Two choices of this library: a candidate whose step-1 score is not a number
-// (a zero column, 0/0) never wins the step; and a step that finds no candidate
-// ends the selection, with isel(k..nmax) = 0 marking the steps not made and
-// nothing else written for them.
+// (a zero column, 0/0, or products that overflow) never wins the step; and a
+// step that finds no candidate ends the selection, with isel(k..nmax) = 0
+// marking the steps not made and nothing else written for them.
 
 #include "selection.hpp"
 
@@ -27,6 +27,16 @@ namespace tarn {
 namespace {
 constexpr double step1_best = 9e30; // step-1 scores above this never win
 constexpr double dependent = 1e-40; // remaining squared norm below this: numerically dependent
+
+// H (the unit reflection vector h, all n rows) applied to each column of a
+// panel, as applyhouseholder does it: the products h'z side by side, then
+// z := (-2 h'z) h + z.
+void reflect_candidates(fint n, const double* h, fint m, double* const* cols)
+{
+    double t[panel];
+    ddot_panel(n, h, m, cols, t);
+    for (fint q = 0; q < m; ++q) daxpy(n, -2.0 * t[q], h, cols[q]);
+}
 } // namespace
 
 // fit := fitted values of size j, from the fit of size j-1 and the column c
@@ -38,15 +48,9 @@ void update_fit(fint n, fint j, fint c, Mat<const double> hvec, Vec<const double
 {
     dset(n - j + 1, 0.0, w1.at(j));
     dset(n - j + 1, 0.0, w2.at(j));
-    // H_i applied to w1 and to w2: the two products side by side, then the
-    // two updates, each as applyhouseholder does it.
+    // H_i applied to w1 and to w2 side by side.
     double* const both[2] = {w1.data(), w2.data()};
-    for (fint i = j - 1; i >= 1; --i) {
-        double t[2];
-        ddot_panel(n, hvec.col(i), 2, both, t);
-        daxpy(n, -2.0 * t[0], hvec.col(i), w1.data());
-        daxpy(n, -2.0 * t[1], hvec.col(i), w2.data());
-    }
+    for (fint i = j - 1; i >= 1; --i) reflect_candidates(n, hvec.col(i), 2, both);
     daxpy(n, -1.0, xcand.col(c), w2.data());
     daxpy(n, -(ycomp(j) / hdiag(j)), w2.data(), w1.data());
     dcopy(n, w1.data(), fit);
@@ -57,16 +61,6 @@ namespace {
 // Rows per chunk of the scoring pass: a chunk of a panel of candidates stays
 // in the first-level cache between its update and its sums.
 constexpr idx chunk = 256;
-
-// H (the unit reflection vector h, all n rows) applied to each column of a
-// panel, as applyhouseholder does it: the products h'z side by side, then
-// z := (-2 h'z) h + z.
-void reflect_candidates(fint n, const double* h, fint m, double* const* cols)
-{
-    double t[panel];
-    ddot_panel(n, h, m, cols, t);
-    for (fint q = 0; q < m; ++q) daxpy(n, -2.0 * t[q], h, cols[q]);
-}
 
 // The scores' sums of a panel of candidates at step k, after their update:
 // r[q] = the sum of z(j)^2 and p[q] = the sum of z(j) y(j) over j = k..n,
@@ -86,10 +80,7 @@ void update_and_sums(fint n, fint k, const double* h, Vec<const double> y, fint 
     for (idx r0 = 0; r0 < n; r0 += chunk) {
         const fint cl = fint(std::min(chunk, idx(n) - r0));
         const double* zc[panel];
-        for (fint q = 0; q < m; ++q) {
-            daxpy(cl, alpha[q], h + r0, cols[q] + r0);
-            zc[q] = cols[q];
-        }
+        for (fint q = 0; q < m; ++q) daxpy(cl, alpha[q], h + r0, cols[q] + r0);
         // The rows of the sums, k..n, within this chunk.
         const idx s0 = std::max(r0, idx(k) - 1);
         const idx s1 = r0 + cl;

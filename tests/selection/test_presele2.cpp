@@ -143,6 +143,31 @@ TEST(Presele2, ZeroAndDependentColumns)
     }
 }
 
+// Step-1 scores that are not numbers never win, whatever makes them so. Column
+// 2 = (1e200, 1e200) with y = column 2: its products overflow, a/b = inf/inf,
+// and its score is NaN; column 1 = (1, 2) leaves a residual whose square
+// overflows to inf > 9e30. No candidate qualifies: the selection ends at step
+// 1. A NaN in y makes every score NaN, with the same end.
+TEST(Presele2, NonNumericStepOneScoresNeverWin)
+{
+    const std::vector<double> x = {1.0, 2.0, 1e200, 1e200};
+    struct Case {
+        const char* name;
+        std::vector<double> y;
+    };
+    const Case cases[] = {
+        {"overflowing products", {1e200, 1e200}},
+        {"NaN in y", {1.0, std::nan("")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Selection s(x, c.y, 2, 0, 1);
+        s.run();
+        EXPECT_EQ(s.isel[0], 0);
+        EXPECT_EQ(s.rss[0], Selection::sentinel);
+    }
+}
+
 // Only two independent directions, e1 (forced) and e2, each twice. With a
 // positive leading entry the reflections are exact, so the copies reduce to
 // exact zeros below the diagonal: step 2 takes the first e2 column (the tie
