@@ -112,10 +112,8 @@ void reduce(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv,
 
         const fint len = nrow - l + 1;
         double* ul = a.at(l, l);
-        double s = dnrm2(len, ul);
+        const double s = form_reflection(len, ul);
         if (s == 0.0) continue;
-        if (a(l, l) != 0.0) s = std::copysign(s, a(l, l));
-        form_reflection(len, ul, s);
 
         for (fint j0 = l + 1; j0 <= ncol; j0 += panel) {
             const fint m = std::min(panel, ncol - j0 + 1);

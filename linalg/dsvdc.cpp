@@ -346,12 +346,7 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
         pass1(a, l, nrow, l, l, pend, e, t, nullptr);
         const bool colrefl = l <= ncr;
         if (colrefl) {
-            double nrm = dnrm2(len, a.at(l, l));
-            if (nrm != 0.0) {
-                if (a(l, l) != 0.0) nrm = std::copysign(nrm, a(l, l));
-                form_reflection(len, a.at(l, l), nrm);
-            }
-            s(l) = -nrm;
+            s(l) = -form_reflection(len, a.at(l, l));
         }
         const bool reflect = colrefl && s(l) != 0.0;
         // Pass 1: the columns after l, rows l..nrow, with u_l'z when reflecting.
@@ -373,11 +368,7 @@ void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec
         if (l <= nrr) {
             // Reflection from the right for row l, formed in e(l+1..ncol).
             const fint lenr = ncol - l;
-            double h = dnrm2(lenr, e.at(l + 1));
-            if (h != 0.0) {
-                if (e(l + 1) != 0.0) h = std::copysign(h, e(l + 1));
-                form_reflection(lenr, e.at(l + 1), h);
-            }
+            const double h = form_reflection(lenr, e.at(l + 1));
             e(l) = -h;
             if (l + 1 <= nrow && h != 0.0) {
                 // Pass 2: w = the sum of e(j) times the reflected columns.
@@ -404,12 +395,7 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
         const fint len = nrow - l + 1;
         if (l <= ncr) {
             // Reflection from the left for column l.
-            double nrm = dnrm2(len, a.at(l, l));
-            if (nrm != 0.0) {
-                if (a(l, l) != 0.0) nrm = std::copysign(nrm, a(l, l));
-                form_reflection(len, a.at(l, l), nrm);
-            }
-            s(l) = -nrm;
+            s(l) = -form_reflection(len, a.at(l, l));
         }
         if (l <= ncr && s(l) != 0.0) {
             reflect_columns(Mat<double>(a.at(l, 1), a.ld()), len, l, l + 1, ncol);
@@ -422,11 +408,7 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
         if (l <= nrr) {
             // Reflection from the right for row l, formed in e(l+1..ncol).
             const fint lenr = ncol - l;
-            double h = dnrm2(lenr, e.at(l + 1));
-            if (h != 0.0) {
-                if (e(l + 1) != 0.0) h = std::copysign(h, e(l + 1));
-                form_reflection(lenr, e.at(l + 1), h);
-            }
+            const double h = form_reflection(lenr, e.at(l + 1));
             e(l) = -h;
             if (l + 1 <= nrow && h != 0.0) {
                 // a(l+1..nrow, l+1..ncol) := a - (a·u)·u'/u(1), by columns.

@@ -16,20 +16,26 @@
 
 namespace tarn {
 
-// Turns x(1..n), of signed norm s != 0, into its Householder vector in place.
-// When |s| lies below the normal range its reciprocal is inexact or infinite,
-// and the scaled column would be inaccurate (H not orthogonal) or NaN: the
-// column is then first multiplied by 2^600, which is exact for entries that
-// small, and scaled by the reciprocal of its new norm. Every s in the normal
-// range takes the plain path, bit for bit.
-inline void form_reflection(fint n, double* x, double s)
+// Turns x(1..n) into its Householder vector in place and returns s, the norm
+// of x with the sign of x(1) (positive when x(1) = 0); a zero x is left as it
+// is and 0 returned. When |s| lies below the normal range its reciprocal is
+// inexact or infinite, and the scaled column would be inaccurate (H not
+// orthogonal) or NaN: the column is then first multiplied by 2^600, which is
+// exact for entries that small, and scaled by the reciprocal of its new norm.
+// Every s in the normal range takes the plain path, bit for bit.
+inline double form_reflection(fint n, double* x)
 {
+    double s = dnrm2(n, x);
+    if (s == 0.0) return s;
+    if (x[0] != 0.0) s = std::copysign(s, x[0]);
+    double scale = s;
     if (std::fabs(s) < std::numeric_limits<double>::min()) {
         dscal(n, 0x1p600, x);
-        s = std::copysign(dnrm2(n, x), s);
+        scale = std::copysign(dnrm2(n, x), s);
     }
-    dscal(n, 1.0 / s, x);
+    dscal(n, 1.0 / scale, x);
     x[0] = 1.0 + x[0];
+    return s;
 }
 
 } // namespace tarn
