@@ -35,10 +35,14 @@ install_missing() {
 install_missing cmake make gcc g++ binutils pkg-config googletest libgtest-dev \
   liblapack-dev libblas-dev valgrind libc6-dbg clang
 
-# The host examples' tests (tests/hosts): numpy, matplotlib and pytest for
-# Debian's own interpreter /usr/bin/python3, and R. Without root they are
-# only named: the Python and R tests then report themselves skipped.
-host_packages="python3 python3-numpy python3-matplotlib python3-pytest r-base-core"
+# The host examples' and packages' tests (tests/hosts): numpy, matplotlib,
+# pytest, scikit-learn, setuptools, pip and Dask's distributed scheduler for
+# Debian's own interpreter /usr/bin/python3; R with its headers, testthat and
+# mgcv (the packages' peer). Without root they are only named: the Python and
+# R tests then report themselves skipped.
+host_packages="python3 python3-numpy python3-matplotlib python3-pytest python3-sklearn \
+  python3-setuptools python3-pip python3-distributed r-base-core r-base-dev r-cran-testthat \
+  r-cran-mgcv"
 if [ "$(id -u)" = 0 ]; then
   install_missing $host_packages
 else
