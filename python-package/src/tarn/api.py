@@ -358,13 +358,16 @@ def _covariates(s, nobs, name):
     return ss
 
 
-def _truth(truth, nobs):
+def _truth(truth, nfit, kept):
+    """The true values of the rows fitted (nfit of them; kept the mask of the
+    complete rows, or None)."""
     if truth is None:
         return None
     t = _real(truth, "truth", 1)
+    nobs = nfit if kept is None else len(kept)
     if t.shape[0] != nobs:
         raise ValueError(f"truth has {t.shape[0]} values but y has {nobs}")
-    return t
+    return t if kept is None else t[kept]
 
 
 def _tps_lengths(nobs, nnull, dim):
@@ -417,9 +420,7 @@ def tps(x, y, m=2, s=None, replicates=True, lgrange=None, ngrid=41, hat=False, t
     des, yy, m = _design(x, y, m)
     ss = _covariates(s, des.shape[0], "s")
     (des, yy, ss), kept = _complete(missing, [("x", des), ("y", yy), ("s", ss)])
-    hatd0 = _truth(truth, yy.shape[0] if kept is None else len(kept))
-    if hatd0 is not None and kept is not None:
-        hatd0 = hatd0[kept]
+    hatd0 = _truth(truth, yy.shape[0], kept)
     nobs, dim = des.shape
     if nobs == 0:
         raise ValueError("there must be at least one complete observation")
@@ -481,9 +482,7 @@ def ptps(x, y, m=2, s1=None, s2=None, lgrange=None, ngrid=41, hat=False, truth=N
     s2a = _covariates(s2, des.shape[0], "s2")
     (des, yy, s1a, s2a), kept = _complete(missing, [("x", des), ("y", yy), ("s1", s1a),
                                                     ("s2", s2a)])
-    hatd0 = _truth(truth, yy.shape[0] if kept is None else len(kept))
-    if hatd0 is not None and kept is not None:
-        hatd0 = hatd0[kept]
+    hatd0 = _truth(truth, yy.shape[0], kept)
     nobs, dim = des.shape
     if nobs == 0:
         raise ValueError("there must be at least one complete observation")
@@ -649,9 +648,7 @@ def snsm(X, y, penalty, nnull, criterion="gcv", truncate=None, lgrange=None, ngr
         raise ValueError(f"criterion must be one of {sorted(_CRITERIA)}, not {criterion!r}")
     trtol = 0.0 if truncate is None else _number(truncate, "truncate", nonnegative=True)
     ngrid = _count(ngrid, "ngrid", lo=0, hi=100000)
-    hatd0 = _truth(truth, yy.shape[0] if kept is None else len(kept))
-    if hatd0 is not None and kept is not None:
-        hatd0 = hatd0[kept]
+    hatd0 = _truth(truth, yy.shape[0], kept)
     lwork, liwork = _snsm_lengths(nobs, npar, nnull)
     w = npar - nnull
     ldx = max(nobs, npar)
