@@ -1,21 +1,19 @@
 #!/usr/bin/python3
 """Fits a cubic smoothing spline to noisy sin(2 pi x) with tarn.tps and plots
-the data, the true curve and the fit to a PNG file.
+the data, the fit with its band and the true curve to a PNG file.
 
 usage: plot_tps.py [--out FILE] [--n N] [--seed S] [--noise SD]
 
-The library is found as the tarn module says (TARN_LIBRARY, or next to a
-build of this source tree). Needs numpy and matplotlib.
+Needs the tarn package (pip install python-package/), numpy and matplotlib;
+the package finds the library through TARN_LIBRARY, pkg-config or the loader.
 """
 
 import argparse
-import os
 import sys
 
 import numpy as np
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import tarn  # noqa: E402
+import tarn
 
 
 def main(argv=None):
@@ -31,29 +29,19 @@ def main(argv=None):
     import matplotlib
 
     matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+    from tarn.plotting import plot_fit
 
     rng = np.random.default_rng(args.seed)
     x = np.linspace(0.0, 1.0, args.n)
-    truth = np.sin(2.0 * np.pi * x)
-    y = truth + args.noise * rng.standard_normal(args.n)
+    y = np.sin(2.0 * np.pi * x) + args.noise * rng.standard_normal(args.n)
 
-    fit = tarn.tps(x, y)
+    fit = tarn.tps(x, y, hat=True)
+    ax = plot_fit(fit)
     grid = np.linspace(0.0, 1.0, 401)
-    curve = fit.predict(grid)
-
-    fig, ax = plt.subplots(figsize=(7.0, 4.2), dpi=100)
-    ax.plot(x, y, "o", ms=3.5, color="0.55", label="data")
     ax.plot(grid, np.sin(2.0 * np.pi * grid), "--", color="tab:green", lw=1.5, label="truth")
-    ax.plot(grid, curve, color="tab:blue", lw=2.0, label="thin plate spline fit")
-    ax.set_xlabel("x")
-    ax.set_ylabel("y")
-    ax.set_title(f"tarn.tps: n = {args.n}, log10(n*lambda) = {fit.log10_nlam:.2f}, "
-                 f"edf = {fit.edf:.2f}, sigma = {fit.sigma:.3f}")
     ax.legend(loc="upper right", frameon=False)
-    fig.tight_layout()
-    fig.savefig(args.out)
-    plt.close(fig)
+    ax.figure.tight_layout()
+    ax.figure.savefig(args.out)
     print(f"wrote {args.out} (edf {fit.edf:.2f}, noise estimate {fit.sigma:.3f})")
     return 0
 

@@ -2,9 +2,10 @@
 # Runs the worked examples of docs/guide.md against the given library: each
 # C block is compiled as the body of main (with tarn.h, math.h, stdio.h and
 # stdlib.h included) and run, and a text block right after a C or Python
-# block is the output it must print. The Python block runs under Debian's
-# interpreter and the R block under Rscript where those are installed (they
-# are skipped, with a message, where not).
+# block is the output it must print. The Python blocks run under Debian's
+# interpreter with the package of python-package/src, and the R block under
+# Rscript, where those are installed (they are skipped, with a message, where
+# not).
 # usage: guide.sh path/to/libtarn.so source-root
 set -eu
 libdir=$(cd "$(dirname "$1")" && pwd)
@@ -31,7 +32,8 @@ awk -v dir="$tmp" '
 mkdir -p "$tmp/build/release"
 ln -s "$lib" "$tmp/build/release/libtarn.so"
 have_python=no
-if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy" 2>/dev/null; then
+if [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import numpy, sklearn, matplotlib" 2>/dev/null
+then
   have_python=yes
 fi
 ran=0
@@ -54,13 +56,15 @@ for block in "$tmp"/block*; do
       ;;
     *.python)
       if [ "$have_python" = yes ]; then
-        (cd "$tmp" && TARN_LIBRARY=$lib PYTHONPATH=$root/examples/python \
-           PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$block") >"$block.out" ||
+        (cd "$tmp" && TARN_LIBRARY=$lib PYTHONPATH=$root/python-package/src MPLBACKEND=Agg \
+           MPLCONFIGDIR=$tmp/mpl PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 "$block") \
+          >"$block.out" ||
           fail "$name fails"
         previous=$block
         ran=$((ran + 1))
       else
-        echo "guide: $name skipped: /usr/bin/python3 with numpy (python3-numpy) is missing"
+        echo "guide: $name skipped: /usr/bin/python3 with numpy, scikit-learn and matplotlib" \
+             "(python3-numpy, python3-sklearn, python3-matplotlib) is missing"
         previous=""
       fi
       ;;

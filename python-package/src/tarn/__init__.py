@@ -1,0 +1,35 @@
+"""tarn: thin plate smoothing splines, penalised regression and adaptive basis
+selection, on the tarn library (libtarn.so) through ctypes and numpy.
+
+The functional interface (tarn.api): tps, ptps, predict, snsm, has, select,
+gdf. The scikit-learn estimators (tarn.estimators, needs scikit-learn):
+ThinPlateSpline, PartialThinPlateSpline, HybridAdaptiveSpline. Plots
+(tarn.plotting, needs matplotlib): plot_fit, plot_contour, plot_criterion.
+Data sets (tarn.datasets): load_cars, load_quakes.
+
+The library is found through TARN_LIBRARY, then the installed prefix that
+pkg-config knows, then the system loader (tarn.library_path() says which).
+"""
+
+from ._lib import library_path
+from .api import (GdfResult, HasFit, Selection, SnsmFit, TarnError, TarnWarning, TpsFit,
+                  WIDEN_DECADES, WIDEN_TIMES, gdf, has, mkpoly, predict, ptps, select, snsm,
+                  tps)
+
+__version__ = "0.1.0"
+
+_ESTIMATORS = ("ThinPlateSpline", "PartialThinPlateSpline", "HybridAdaptiveSpline")
+
+__all__ = ["TarnError", "TarnWarning", "TpsFit", "SnsmFit", "HasFit", "Selection", "GdfResult",
+           "tps", "ptps", "predict", "snsm", "has", "select", "gdf", "mkpoly", "library_path",
+           "WIDEN_DECADES", "WIDEN_TIMES", *_ESTIMATORS]
+
+
+def __getattr__(name):
+    # The estimators need scikit-learn: imported at first use, so that the
+    # functional interface works without it.
+    if name in _ESTIMATORS:
+        from . import estimators
+
+        return getattr(estimators, name)
+    raise AttributeError(f"module 'tarn' has no attribute {name!r}")

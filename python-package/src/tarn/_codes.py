@@ -1,0 +1,153 @@
+"""The info codes of the routines the package calls, with their meanings.
+
+One table, in the words of tarn.h (the package's tests check that every code
+the header documents for these routines is here). A positive code is a
+refusal or a failure, a negative one a warning that comes with complete
+results. Composite routines add an offset per stage to the code of the stage
+that failed: STAGES names the stage behind each offset.
+"""
+
+# The search's own warnings, shared by every routine that searches.
+_SEARCH = {
+    -1: "the chosen smoothing parameter is at or below the lower end of the search interval "
+    "(or the interval is one point)",
+    -2: "the chosen smoothing parameter is at or above the upper end of the search interval",
+}
+
+# The criterion drivers' results after their own refusals: the search's and the
+# recovery's codes.
+_CRITERION_TAIL = {
+    **_SEARCH,
+    11: "the search refused: the largest singular value is 0",
+    12: "the search refused: the smallest singular value is negative",
+    14: "the search refused: no component outside the null space",
+    21: "the coefficients could not be recovered: the null-space triangle is ill-conditioned",
+    22: "the coefficients could not be recovered: the penalty triangle has a zero diagonal "
+    "element",
+}
+
+CODES = {
+    "dgcv_": {
+        1: "a dimension out of range (no penalised direction, or fewer observations than "
+        "null-space terms)",
+        2: "ngrid < 0 or ldcrit < ngrid",
+        3: "the decomposition store is too short",
+        4: "the work array is too short",
+        5: "an inverted search interval (lgrange(1) > lgrange(2))",
+        6: "the criterion code imeth outside 0..2",
+        **_CRITERION_TAIL,
+    },
+    "dgcv1_": {
+        1: "no more distinct points than null-space terms",
+        2: "ngrid < 0 or ldcrit < ngrid",
+        3: "the work array is too short",
+        4: "an inverted search interval (lgrange(1) > lgrange(2))",
+        **_CRITERION_TAIL,
+    },
+    "dzdc_": {
+        1: "the work array is too short",
+        2: "a negative truncation tolerance",
+        3: "the leading dimension is too small",
+        4: "the truncated decomposition failed",
+        5: "the singular value decomposition failed",
+        6: "the truncated decomposition failed",
+        7: "the singular value decomposition failed",
+        8: "fewer observations than unpenalised columns",
+    },
+    "ddcom_": {
+        1: "bad dimensions or leading dimension, or a negative truncation tolerance",
+        2: "the decomposition store is too short",
+        3: "the work array is too short",
+        4: "the integer work array is too short",
+        11: "the penalty has numerical rank above npar - nnull",
+        21: "the change of coefficients met a singular factor",
+    },
+    "dsnsm_": {
+        1: "nobs, npar or nnull out of range, or nnull >= npar",
+        2: "the work array is too short",
+        3: "the integer work array is too short",
+        4: "ngrid < 0, ngrid > ldcrit or a negative truncation tolerance",
+        201: "nothing is penalised: the penalty is numerically zero",
+        -3: "the null-space dimension was raised: the penalty has lower rank than declared",
+        **_SEARCH,
+    },
+    "dtpss_": {
+        1: "bad nobs, m, dim, ncov or ngrid, or 2m <= dim",
+        2: "two observations share a design point but differ in a covariate",
+        3: "the work array is too short",
+        4: "the integer work array is too short",
+        11: "the monomial guard of the polynomial basis tripped",
+        101: "the scratch of the penalised block's decomposition is too short",
+        102: "the penalised block is not numerically positive definite (for example two "
+        "observations at one point without the replicate search, or points so close "
+        "together that the block loses rank)",
+        103: "the singular value decomposition of the penalised block failed",
+        201: "no more distinct points than null-space terms",
+        -10: "the penalty is numerically singular: the fit used only its numerically "
+        "positive directions",
+        **_SEARCH,
+    },
+    "dptpss_": {
+        1: "bad nobs, m, dim, ncov1, ncov2 or ngrid, or 2m <= dim",
+        2: "two observations share a design point but differ in a covariate of the first "
+        "group",
+        3: "the work array is too short",
+        4: "the integer work array is too short",
+        5: "the monomial guard of the polynomial basis tripped",
+        6: "the penalty is numerically rank deficient (the null space was raised); the "
+        "kernel coefficients are not transformed",
+        1001: "no more distinct points than columns of T: nothing is penalised",
+        -10: "the penalty is numerically singular: the fit used only its numerically "
+        "positive directions",
+        **_SEARCH,
+    },
+    "dpred_": {
+        1: "bad nuobs, m, dim, ncov1 or ncov2, or 2m <= dim",
+        2: "the number of coefficients is inconsistent with the other counts",
+        3: "the work array is too short",
+        4: "the monomial guard of the polynomial basis tripped",
+    },
+}
+CODES["dgcvnew_"] = CODES["dgcv_"]
+CODES["dsnsm1_"] = {**CODES["dsnsm_"]}
+
+# Offsets of the stages of composite routines, largest first: code = offset + c,
+# c the code of the stage routine. has1_ returns the code of dsnsm1_ unchanged.
+STAGES = {
+    "dtpss_": [(200, "dgcv1_")],
+    "dptpss_": [(1000, "dsnsm_")],
+    "dsnsm_": [(200, "dgcv_"), (100, "ddcom_")],
+    "dsnsm1_": [(200, "dgcvnew_"), (100, "ddcom_")],
+    "ddcom_": [(30, "dzdc_")],
+}
+ALIASES = {"has1_": "dsnsm1_"}
+
+# The warnings -10 + c of the thin plate drivers: c is the search's own code.
+SINGULAR = -10
+
+
+def meaning(routine, code):
+    """The meaning of routine's info code, or None when the table does not know it."""
+    routine = ALIASES.get(routine, routine)
+    table = CODES.get(routine, {})
+    if code in table:
+        return table[code]
+    if code < SINGULAR + 1 and SINGULAR in table:
+        c = code - SINGULAR
+        if c in _SEARCH:
+            return table[SINGULAR] + ", and " + _SEARCH[c]
+        return None
+    for offset, stage in STAGES.get(routine, []):
+        if code > offset:
+            inner = meaning(stage, code - offset)
+            return None if inner is None else f"{stage} failed: {inner}"
+    return None
+
+
+def search_code(code):
+    """The search's own warning (0, -1 or -2) inside a driver's code, or None."""
+    if code in (0, -1, -2):
+        return code
+    if SINGULAR - 2 <= code <= SINGULAR:
+        return code - SINGULAR
+    return None
