@@ -123,8 +123,10 @@ plot.tps <- function(x, which = c("fit", "criterion"), se = TRUE, ngrid = NULL,
         message("plot: the search evaluated no grid (ngrid = 0)")
         return(invisible())
     }
+    # A criterion that spans decades (toward interpolation) on a log scale.
+    wide <- all(tab$score > 0) && max(tab$score) > 100 * min(tab$score)
     plot(tab$log10.nlambda, tab$score, type = "l", xlab = "log10(n*lambda)",
-         ylab = paste(x$criterion, "score"), ...)
+         ylab = paste(x$criterion, "score"), log = if (wide) "y" else "", ...)
     points(x$log10.nlambda, x$score, pch = 19)
     abline(v = x$log10.nlambda, lty = 3)
 }

@@ -46,6 +46,7 @@
     if (length(nas))
         message(sprintf("%s: %d observation%s with missing values dropped", fun, length(nas),
                         if (length(nas) == 1) "" else "s"))
+    if (nrow(mf) == 0) .stopf(fun, "no observations without missing values")
     y <- model.response(mf, "numeric")
     if (!is.numeric(y)) .stopf(fun, "the response must be numeric")
     X <- .smooth_matrix(fun, mf, parts$smooth)

@@ -10,7 +10,7 @@ predict.tps <- function(object, newdata, se.fit = FALSE, ...) {
     out <- rep(NA_real_, nrow(nd$X))
     ok <- stats::complete.cases(nd$X, nd$Z)
     out[ok] <- .spline_values(object, nd$X[ok, , drop = FALSE], nd$Z[ok, , drop = FALSE])
-    names(out) <- rownames(nd$X)
+    names(out) <- nd$rows
     out
 }
 
@@ -51,7 +51,7 @@ predict.tps <- function(object, newdata, se.fit = FALSE, ...) {
     Z <- .linear_matrix(object$lin.terms, mf, object$contrasts)
     Z <- Z[, object$column.order, drop = FALSE]
     storage.mode(Z) <- "double"
-    list(X = X, Z = Z)
+    list(X = X, Z = Z, rows = row.names(mf))
 }
 
 # The spline at the rows of X (covariates Z), in blocks that keep the

@@ -48,7 +48,7 @@ snsm <- function(x, y, penalty, nnull = NULL, criterion = c("GCV", "GML", "UBR")
         coefficients = coef, fitted.values = fitted, residuals = y - fitted, hat = r$hat,
         lambda = r$fitsum[1], log10.nlambda = r$srchsum[1], criterion = criterion,
         score = r$srchsum[4], edf = n - trace, df.residual = trace,
-        sigma = sqrt(r$fitsum[3] / trace), rss = r$fitsum[3], penalty.value = r$fitsum[2],
+        sigma = .sigma(r$fitsum[3], trace), rss = r$fitsum[3], penalty.value = r$fitsum[2],
         truncation = r$fitsum[5], n = n, npar = npar, nnull = r$nnull, nsv = r$iout[1],
         sv = r$sv[seq_len(max(r$iout[1], 0))],
         crittab = data.frame(log10.nlambda = r$crittab[seq_len(ngrid)],

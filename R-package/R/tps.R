@@ -111,7 +111,7 @@ ptps.default <- function(x, y, z = NULL, ..., na.action = na.omit) {
         coefficients = coef, fitted.values = fitted, residuals = y - fitted, hat = r$hat,
         lambda = r$fitsum[1], log10.nlambda = r$srchsum[1], criterion = "GCV",
         score = r$srchsum[4], edf = n - trace, df.residual = trace,
-        sigma = sqrt(r$fitsum[3] / trace), rss = r$fitsum[3],
+        sigma = .sigma(r$fitsum[3], trace), rss = r$fitsum[3],
         pure.error = if (partial) NA_real_ else r$fitsum[5],
         n = n, nu = nu, m = m, dim = dim, npoly = npoly, ncov1 = ncov1,
         ncov2 = ncol(Z) - ncov1, nnull = nnull, points = points, sv = r$sv[seq_len(max(nsv, 0))],

@@ -70,5 +70,11 @@
     if (length(nas))
         message(sprintf("%s: %d observation%s with missing values dropped", fun, length(nas),
                         if (length(nas) == 1) "" else "s"))
+    if (nrow(kept) == 0) .stopf(fun, "no observations without missing values")
     kept
 }
+
+# sqrt(RSS / (n - edf)). The library forms the part of the residual sum of
+# squares outside the fitted directions by a subtraction that can come out
+# slightly below 0 when the fit is exact; that is 0.
+.sigma <- function(rss, trace) sqrt(max(rss, 0) / trace)

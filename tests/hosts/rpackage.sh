@@ -9,8 +9,8 @@
 # its headers, testthat, mgcv or pkg-config are missing.
 # usage: rpackage.sh build-dir source-root
 set -eu
-build=$1
-root=$2
+build=$(cd "$1" && pwd)
+root=$(cd "$2" && pwd)
 missing=""
 if command -v R >/dev/null 2>&1; then
   [ -f "$(R RHOME)/include/R.h" ] || [ -f /usr/share/R/include/R.h ] || missing="$missing r-base-dev"
@@ -28,11 +28,20 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+cp -R "$root/R-package" "$tmp/tarn"
+cd "$tmp"
+# Without the library the installation stops and says what is missing.
+mkdir empty lib
+if PKG_CONFIG_LIBDIR=$tmp/empty PKG_CONFIG_PATH= R CMD INSTALL --library=lib tarn >nolib.log 2>&1 ||
+   ! grep -q "pkg-config does not know the tarn library" nolib.log; then
+  cat nolib.log
+  echo "hosts.rpackage: the package installed without the library, or did not say why not" >&2
+  exit 1
+fi
+
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 PKG_CONFIG_PATH=$(dirname "$(find "$tmp/prefix" -name tarn.pc | head -n 1)")
 export PKG_CONFIG_PATH
-cp -R "$root/R-package" "$tmp/tarn"
-cd "$tmp"
 R CMD build --no-manual tarn >build.log 2>&1 || { cat build.log; exit 1; }
 # The check needs neither the network nor a manual.
 _R_CHECK_CRAN_INCOMING_=false _R_CHECK_FORCE_SUGGESTS_=false \

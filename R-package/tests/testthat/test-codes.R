@@ -74,3 +74,11 @@ test_that("composite codes read through their stages", {
     expect_match(tarn:::.tarn_meaning("has1_", 138), "^ddcom_: dzdc_: fewer observations")
     expect_true(is.na(tarn:::.tarn_meaning("dpred_", 99)))
 })
+
+test_that("a fit on a numerically singular penalty warns, with the search's own end", {
+    expect_equal(vapply(list(-10L, -11L, -12L, -3L), function(i) tarn:::.search_side(list(info = i)), 0L),
+                 c(0L, -1L, -2L, NA_integer_))
+    expect_warning(msg <- tarn:::.singular_warning("tps", list(info = -11L), 3L, 5L),
+                   "used only 3 of its 5 penalised directions", class = "tarn_warning")
+    expect_length(tarn:::.singular_warning("tps", list(info = 0L), 5L, 5L), 0)
+})

@@ -41,6 +41,7 @@ test_that("ptps matches mgcv with a linear covariate, and tps without one", {
     a <- tps(mag ~ s(lat, long) + z, data = q, lambda = 1e-3)
     b <- ptps(mag ~ s(lat, long) + z, data = q, lambda = 1e-3, group1 = "z")
     expect_equal(fitted(a), fitted(b), tolerance = 1e-10)
+    expect_equal(predict(b, q), fitted(b), tolerance = 1e-10, ignore_attr = TRUE)
 })
 
 test_that("the fit's identities: hat diagonal, prediction, standard errors", {
