@@ -1,16 +1,18 @@
 #!/bin/sh
 # Runs the worked examples of docs/guide.md against the given library: each
 # C block is compiled as the body of main (with tarn.h, math.h, stdio.h and
-# stdlib.h included) and run, and a text block right after a C or Python
-# block is the output it must print. The Python blocks run under Debian's
-# interpreter with the package of python-package/src, and the R block under
-# Rscript, where those are installed (they are skipped, with a message, where
-# not).
-# usage: guide.sh path/to/libtarn.so source-root
+# stdlib.h included) and run, and a text block right after a C, Python or
+# R block is the output it must print. The Python blocks run under Debian's
+# interpreter with the package of python-package/src where that is installed
+# (they are skipped, with a message, where not). The R blocks use the R
+# package, which tests/hosts/rpackage.sh installs: it runs them with the
+# languages argument "r".
+# usage: guide.sh path/to/libtarn.so source-root [languages, default "c python"]
 set -eu
 libdir=$(cd "$(dirname "$1")" && pwd)
 lib=$libdir/$(basename "$1")
 root=$2
+languages=" ${3:-c python} "
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -40,6 +42,12 @@ ran=0
 previous=""
 for block in "$tmp"/block*; do
   name=$(basename "$block")
+  case "$languages" in
+    *" ${name##*.} "*) ;;
+    *)
+      case "$name" in *.c | *.python | *.r) previous=""; continue ;; esac
+      ;;
+  esac
   case "$name" in
     *.c)
       {
@@ -69,14 +77,10 @@ for block in "$tmp"/block*; do
       fi
       ;;
     *.r)
-      if command -v Rscript >/dev/null 2>&1; then
-        (cd "$tmp" && Rscript --vanilla "$block") >"$block.out" 2>&1 ||
-          fail "$name fails: $(cat "$block.out")"
-        ran=$((ran + 1))
-      else
-        echo "guide: $name skipped: Rscript (r-base-core) is missing"
-      fi
-      previous=""
+      (cd "$tmp" && Rscript --vanilla "$block") >"$block.out" 2>&1 ||
+        fail "$name fails: $(cat "$block.out")"
+      previous=$block
+      ran=$((ran + 1))
       ;;
     *.text)
       if [ -n "$previous" ]; then
@@ -87,5 +91,6 @@ for block in "$tmp"/block*; do
     *) previous="" ;;
   esac
 done
-[ "$ran" -ge 7 ] || fail "only $ran examples ran"
-echo "guide: $ran examples ran and printed what the guide shows"
+case "$languages" in *" c "*) need=7 ;; *) need=2 ;; esac
+[ "$ran" -ge "$need" ] || fail "only $ran examples ran"
+echo "guide: $ran examples ($(echo $languages)) ran and printed what the guide shows"
