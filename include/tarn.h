@@ -250,7 +250,9 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  * per singular value. With mn = min(nrow+1, ncol):
  * a      in-out (lda, ncol): A; destroyed.
  * lda    in: leading dimension of a, >= max(1, nrow).
- * nrow, ncol  in: the dimensions of A (either may be 0).
+ * nrow, ncol  in: the dimensions of A (either may be 0; a negative one,
+ *        INT32_MIN included, describes no matrix: info = 0 and nothing else
+ *        is read or written).
  * sval   out (mn): the singular values in decreasing order, non-negative (a
  *        zero may carry a negative sign bit); entries beyond min(nrow, ncol)
  *        are 0.
