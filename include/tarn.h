@@ -334,7 +334,11 @@ float rstart_(const int32_t* seed) TARN_NOEXCEPT;
  * ====================================================================== */
 
 /* Layouts shared by the selection routines. Every matrix with n rows has
- * leading dimension exactly n (no separate argument).
+ * leading dimension exactly n (no separate argument). No two array
+ * arguments of a selection routine may share storage: in particular the
+ * scratch vectors w1 and w2 must be two separate arrays (the fitted values
+ * are formed from both at once), and xwork must not be xcand (the fitted
+ * values read the untransformed candidates while xwork is transformed).
  *   xcand  (n, ncand)  candidate columns; columns 1..nforce are forced.
  *   xwork  (n, ncand)  working copy, equal to xcand on entry; transformed.
  *   ywork  (n)         working response, y on entry; on return H_m...H_1 y.
@@ -367,17 +371,33 @@ void applyhouseholder_(const int32_t* n, const double* hcol, double* z) TARN_NOE
  * wins, the later candidate on ties; at later steps: the largest reduction
  * wins, the earlier candidate on ties, a zero reduction never wins, and a
  * candidate whose remaining squared norm is below 1e-40 is excluded, iused = 1).
+ * At step k >= 2, while the residual sum of squares exceeds s*||y||^2 with
+ * s = n*(k-1)*(16*2^-52)^2, a candidate whose remaining squared norm is at
+ * most s times its squared norm is passed over (it stays available): it
+ * lies in the span of the selected columns to within the rounding errors
+ * of the k-1 reflections, and taking it would credit a direction of
+ * rounding errors with part of the residual (the fitted values would then
+ * not match rss). Once the residual is itself that small, the selection
+ * goes on as stated.
  *   xwork (in-out, n*ncand) must equal xcand on entry; n, ncand (in);
  *   ywork (in-out, n) the response on entry; nforce (in) 0 <= nforce <= nmax,
  *   nforce <= ncand, forced columns independent; nmax (in) steps, nmax <= n;
  *   isel (out, nmax); rss (out, nmax): rss(max(nforce,1)..nmax) written, the
  *   elements below nforce left as they were; iused (out, ncand);
  *   hvec (out, n*max(nmax,1)), column 1 cleared on entry; hdiag, ycomp
- *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n); xcand (in, n*ncand).
- * A candidate whose step-1 score is not a number never wins step 1: a column
- * of zeros (its score is 0/0), one whose products overflow, or any candidate
- * when ywork holds a NaN. Such a candidate stays available; a column of zeros
- * is excluded at the next scored step. When a step k finds no
+ *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n, two separate arrays);
+ *   xcand (in, n*ncand), not the array xwork.
+ * At step 1 a column whose x'x overflows or underflows (its largest entry a
+ * normal number) is scored and fitted through its copy u = 2^-e x, 2^e the
+ * power of two just above its largest entry: score = ||(u'y/u'u) u - y||^2
+ * and fitv(:,1) = (u'y/u'u) u, the same as (a/b) x in exact arithmetic, so
+ * that its fit agrees with rss(1). A candidate whose step-1 score is not a
+ * number never wins step 1: a column of zeros (its score is 0/0), a column
+ * of subnormal numbers (0/0 or an infinite quotient: too few bits for an
+ * accurate reflection), a column with a value that is not finite, or any
+ * candidate when ywork holds a NaN; neither does one whose residual's
+ * squares overflow (score above 9e30). Such a candidate stays available; a
+ * column of zeros is excluded at the next scored step. When a step k finds no
  * candidate the selection ends there: isel(k..nmax) = 0 marks the steps not
  * made, and rss, hvec, hdiag, ycomp and fitv of those sizes are not written.
  * Takes n doubles of heap scratch; if the heap cannot supply them the process
@@ -428,7 +448,8 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
  *   hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax) of replicate r;
  *   mh (in) >= nmax; iselrep (out, nmax*nrep): isel of each replicate, as
  *   doubles; pert (out, n*nrep); fitrep (out, n*nmax*nrep): fitv of each
- *   replicate; w1, w2 (work, n); yrep (out, n*nrep): ywork of each replicate.
+ *   replicate; w1, w2 (work, n, two separate arrays); yrep (out, n*nrep):
+ *   ywork of each replicate.
  * The preconditions of presele2_ hold for y and for every perturbed response;
  * nrep < 2 or sigma = 0 make the slopes 0/0 (NaN). Two calls after the same
  * rstart_ give the same results.
@@ -461,7 +482,8 @@ void libcost2_(const int32_t* n, const double* y, const double* xcand, const int
  *   column; rssnext (out) residual sum of squares of size m+1 (0 when
  *   m+1 = n); hvec (in-out, n*(m+1)): column m+1 written; hdiag, ycomp
  *   (in-out, m+1): element m+1 written; fitnext (out, n) fitted values of
- *   size m+1; w1, w2 (work, n); xcand (in, n*ncand).
+ *   size m+1; w1, w2 (work, n, two separate arrays); xcand (in, n*ncand),
+ *   not the array xwork.
  * When no candidate qualifies, inext = 0 and nothing else is written: hvec,
  * hdiag, ycomp, ywork, rssnext and fitnext keep their values (xwork holds the
  * reduced candidates). The squared norms and inner products must stay below
@@ -493,8 +515,8 @@ void presele3_(double* xwork, const int32_t* n, const int32_t* ncand, double* yw
  *   added; mh (in) >= m+1; pert (in, n*nrep) the perturbations of libcost2_;
  *   hdiag, ycomp (in-out, m+1): element m+1 written by the step of y;
  *   fitrep1 (out, n*nrep) fitted values of size m+1 of each replicate;
- *   fitnext (out, n) those of y; w1, w2 (work, n); yrep (in-out, n*nrep)
- *   reduced by one more reflection.
+ *   fitnext (out, n) those of y; w1, w2 (work, n, two separate arrays);
+ *   yrep (in-out, n*nrep) reduced by one more reflection.
  * Each replicate follows its own choice. A replicate whose step finds no
  * candidate keeps its block and response and contributes fitted values of 0.
  * When the step of y finds none, inext = 0, rssnext, hvec, hdiag and ycomp
@@ -532,8 +554,8 @@ void pickbas_(const int32_t* n, const double* y, const double* xcand, const int3
  *   nmax*nrep): isel(1..nmax) after replicate r of size nmax, as doubles;
  *   ystar (out, n*nrep): the replicates of size nmax; fitrep (out,
  *   n*nmax*nrep): only fitrep(:,s,r) = fitted values of size s of replicate
- *   r of size s are written; w1, w2 (work, n); yrep (out, n*nrep): ywork
- *   after replicate r of size nmax.
+ *   r of size s are written; w1, w2 (work, n, two separate arrays); yrep
+ *   (out, n*nrep): ywork after replicate r of size nmax.
  * For s < nmax a replicate's run writes only s steps, so hvrep and iselrep
  * beyond column s come from earlier runs. The preconditions of presele2_ hold
  * for y and for every replicate. Per size and replicate the uniform and the
@@ -616,7 +638,7 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
  *   hdiag    out (nmax), ycomp out (nmax), fitv out (n*nmax): the
  *            selection's Householder diagonal, transformed response and
  *            fitted values per size.
- *   w1, w2   work (n).
+ *   w1, w2   work (n), two separate arrays.
  * The lengths declared to dsnsm1_ are those above, from the entry values of
  * nmax and nforce; they cover its need for any nsel <= nmax. They are formed
  * in 64-bit arithmetic and clamped to the 32-bit range (the driver refuses a
