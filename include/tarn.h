@@ -1975,20 +1975,20 @@ void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nun
  *   xd     (out) ldxd by ncol design: column 1 = c_0; column 1+k, k = 1..m,
  *                = 2 (c_k co + d_k s); column L (only when ncol = nfour)
  *                = 0.5 c_u cn; column L+k, k = 1..m, = 2 (c_k s - d_k co).
- *   ldxd   (in)  leading dimension of xd, >= n.
+ *   ldxd   (in)  leading dimension of xd, >= n (else 5).
  *   hval   (out) the product series at the points, length n.
  *   pen    (out) ldpen by ncol diagonal penalty: rows and columns 1..ncol are
  *                zero except pen(1+k,1+k) = pen(L+k,L+k) = (2 pi k)^(2 mord),
  *                k = 1..m, and, when ncol = nfour,
  *                pen(L,L) = 0.5 (pi nfour)^(2 mord).
- *   ldpen  (in)  leading dimension of pen, >= ncol.
+ *   ldpen  (in)  leading dimension of pen, >= ncol (else 5).
  *   fval   (out) f at the points, length n.
  *   gval   (out) g at the points, length n.
  *   info   (out) 0 success; 1 nfour < 2 or n < 2; 2 nfour odd; 3 ncol even
  *                and not nfour; 4 ncol odd and greater than nfour, or below
- *                1 (the design has no columns for frequencies u and above).
- *                The checks run in this order. On codes 1 to 4 only info is
- *                written. */
+ *                1 (the design has no columns for frequencies u and above);
+ *                5 ldxd < n or ldpen < ncol. The checks run in this order.
+ *                On codes 1 to 5 only info is written. */
 void mkxys_(const int32_t* nfour, const int32_t* n, const int32_t* ncol, const int32_t* mord,
             const double* x, const double* fcoef, double* xd, const int32_t* ldxd, double* hval,
             double* pen, const int32_t* ldpen, double* fval, double* gval,

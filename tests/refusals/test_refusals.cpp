@@ -256,11 +256,20 @@ const std::vector<Row<DesignCall>> design_rows = {
          c.ncol = 11;
      },
      4},
+    {"ldxd < n", [](DesignCall& c) { c.ldxd = 3; }, 5},
+    {"ldpen < ncol", [](DesignCall& c) { c.ldpen = 4; }, 5},
+    {"n huge: ldxd short", [](DesignCall& c) { c.n = std::numeric_limits<int32_t>::max(); }, 5},
+    {"ncol odd above nfour before a short ldxd",
+     [](DesignCall& c) {
+         c.ncol = 9;
+         c.ldxd = 3;
+     },
+     4},
 };
 
 TEST(Refusals, PeriodicDesign)
 {
-    check_table(design_rows, [] { return DesignCall{}; }, {1, 2, 3, 4});
+    check_table(design_rows, [] { return DesignCall{}; }, {1, 2, 3, 4, 5});
 }
 
 TEST(Refusals, DesignBaselineIsAccepted)
