@@ -708,7 +708,8 @@ int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
  * below m (the null space of the penalty), optionally followed by covariate
  * columns, and K, the kernel E of the penalty between two sets of points.
  * The fitting drivers need 2m > dim; these routines do not check it and
- * evaluate their formulas as they stand outside that range. */
+ * evaluate their formulas as they stand outside that range. They check no
+ * leading dimension either: each must hold the rows it is stated for. */
 
 /* Builds T (n by npoly + ncov) at the n points des. The monomial columns come
  * by degree: 1, then x_1 .. x_dim, then for each degree k = 2..m-1 and each
@@ -949,18 +950,19 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  * ncov1 = its ncov and ncov2 = 0. The products are added by dgemv_ in this
  * order, the first clearing ypred.
  *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
- *   ldxpred (in)  leading dimension of xpred, >= npred.
+ *   ldxpred (in)  leading dimension of xpred, >= npred (else 5).
  *   npred   (in)  number of new points; 0 or less computes nothing and
  *                 reports 0.
  *   dim     (in)  variables, > 0.
  *   m       (in)  order, > 0, with 2m > dim.
  *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
  *                 (rows 1..nuobs of the driver's design array).
- *   ldxu    (in)  leading dimension of xu.
+ *   ldxu    (in)  leading dimension of xu, >= nuobs (else 5).
  *   nuobs   (in)  number of distinct design points, > 0.
  *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
  *                 read when there are none).
- *   ldspred (in)  leading dimension of spred.
+ *   ldspred (in)  leading dimension of spred, >= npred when there are
+ *                 covariates (else 5).
  *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
  *   coef    (in)  ncoef coefficients, layout above.
  *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
@@ -970,7 +972,9 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  *   iwork   (work) dim integers, for dmaket_.
  *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0, ncov1 < 0,
  *                 ncov2 < 0 or 2m <= dim;
- *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
+ *                 2 ncoef inconsistent; 3 work too short; 5 (checked after
+ *                 3, only when npred > 0) ldxpred < npred, ldxu < nuobs, or
+ *                 ldspred < npred with covariates (codes 1 to 3 and 5 write
  *                 info only); 4 the monomial guard of dmaket_ tripped (work
  *                 partly written, ypred untouched). The counts are compared
  *                 in 64-bit arithmetic. */
@@ -1210,7 +1214,7 @@ void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32
  *        diagonal of rows 1..r, the reflections below; R1' was written over
  *        the first r columns, its column j = (0, ..., 0, R(j,j..npar))).
  *        Columns r+1..npar keep what the Cholesky step left.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 2).
  * npar   in: order of Sigma.
  * nnull  in-out: the declared null-space dimension; set to npar - r when
  *        that is larger (info = -3).
@@ -1218,7 +1222,8 @@ void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32
  *        auxiliary vector of the QR factorisation.
  * ipvt   out (npar): the Cholesky pivot, position j holds the row and
  *        column of Sigma moved to place j.
- * info   out: 0; 1 when r > npar - nnull (the Cholesky step is done, R1' is
+ * info   out: 0; 2 when ldsig < npar (npar > 0), checked first, nothing else
+ *        written; 1 when r > npar - nnull (the Cholesky step is done, R1' is
  *        not formed, nnull unchanged); -3 when r < npar - nnull (a warning:
  *        nnull was raised and the factorisation is complete). A numerically
  *        zero Sigma (r = 0, also a zero or infinite first pivot) gives
@@ -1231,7 +1236,7 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  * of each column of G is what the decomposition produces.
  * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return G, one
  *        eigenvector per column, in the order of sv.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 4).
  * npar   in-out: order of Sigma; overwritten with the error code of the
  *        singular value decomposition when that fails (info = 3).
  * sv     out (npar): the singular values of R', largest first; the
@@ -1239,10 +1244,11 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  * ipvt   out (npar): the Cholesky pivot.
  * work   work (lwork).
  * lwork  in: length of work, >= 2*npar.
- * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
- *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
- *        and sig hold the Cholesky step); 3 when the singular value
- *        decomposition failed. npar <= 0 (with lwork >= 2*npar) gives
+ * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 4 when
+ *        ldsig < npar (checked next, for npar > 0; nothing else is
+ *        written); 2 when r < npar, Sigma not numerically positive definite
+ *        (sv is 0, ipvt and sig hold the Cholesky step); 3 when the singular
+ *        value decomposition failed. npar <= 0 (with lwork >= 2*npar) gives
  *        info = 0 and writes nothing else. */
 void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
              double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
@@ -1250,20 +1256,22 @@ void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32
 /* Changes the coefficients so that the penalty becomes a sum of squares:
  * X := X~ = [X*P*Q1*U_S^-T, X*P*Q2], with the factors dsgdc_ left.
  * x      in-out (ldx, npar): X in rows 1..nobs; X~ on return.
- * ldx    in: leading dimension of x, >= nobs.
+ * ldx    in: leading dimension of x, >= nobs (else 2).
  * nobs   in: number of rows transformed.
  * npar   in: number of columns.
  * nrank  in: w, the number of penalised coefficients (the rank r from
  *        dsgdc_), 0 <= nrank <= npar; nrank = 0 gives X~ = X*P.
  * sig    in (ldsig, npar): the QR form of R1' from dsgdc_; its diagonal is
  *        replaced during the call and restored before it returns.
- * ldsig  in: leading dimension of sig.
+ * ldsig  in: leading dimension of sig, >= npar when nrank > 0 (else 2).
  * qrv    in (nrank): its auxiliary vector.
  * ipvt   in (npar): the Cholesky pivot; written while the columns are
  *        permuted and restored on return.
  * work   work (npar): one row.
- * info   out: 0; 1 when U_S has a zero diagonal element: the columns of x
- *        are then permuted by P and no row is transformed. */
+ * info   out: 0; 2 when ldx < nobs (with nobs, npar > 0) or ldsig < npar
+ *        (with nrank > 0), checked first, nothing else written; 1 when U_S
+ *        has a zero diagonal element: the columns of x are then permuted by
+ *        P and no row is transformed. */
 void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
             const int32_t* nrank, double* sig, const int32_t* ldsig, const double* qrv,
             int32_t* ipvt, double* work, int32_t* info) TARN_NOEXCEPT;
@@ -1304,6 +1312,7 @@ void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* n
  * job    in: its last two decimal digits, read as for dsvdc_: tens digit
  *        (job mod 100)/10 for U, units digit job mod 10 for V, as above (a
  *        negative tens digit counts as 2 or more, as in dsvdc_).
+ * The leading dimensions lda, ldu and ldv are not checked, as for dsvdc_.
  * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
  *        reports it; the outputs are then partly written). nrow < ncol is
  *        refused with info = ncol (no singular value computed) and nothing
@@ -1343,7 +1352,9 @@ void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* 
  * trunc  in: 0 full decomposition, otherwise truncated.
  * info   out, checked in this order before anything is written: 1 lwork too
  *        short; 2 trtol < 0; 3 n' < w and npar > ldx; 8 nrank < 0, nrank >
- *        npar or n' < 0 (fewer observations than unpenalised columns). Then
+ *        npar or n' < 0 (fewer observations than unpenalised columns); 9
+ *        ldx < nobs (with nobs, npar > 0), or ldv < w when there is a
+ *        singular triplet to store (min(n', w) > 0). Then
  *        4 / 5 when n' < w and the truncated / full decomposition failed,
  *        6 / 7 when n' >= w and the truncated / full decomposition failed.
  *        When min(n', w) = 0 there is nothing to decompose: nsv = 0,
@@ -1380,7 +1391,7 @@ void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* np
  * x      in-out (ldx, npar): X; the canonical form on return.
  * ldx    in: leading dimension of x, >= nobs and >= npar.
  * sig    in-out (ldsig, npar): Sigma (upper triangle); its factorisation.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 5).
  * nobs   in: number of observations, > 0.
  * npar   in: number of coefficients, > 0.
  * nnull  in-out: null-space dimension, 0 <= nnull < npar and nnull <= nobs;
@@ -1403,7 +1414,7 @@ void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* np
  * info   out: checked in this order, each writing nothing but info:
  *        1 nobs <= 0, npar <= 0, nnull < 0, w <= 0, nnull > nobs, ldx < nobs,
  *          ldx < npar or trtol < 0;
- *        2 ldec too short; 3 lwork too short; 4 liwork < w.
+ *        2 ldec too short; 3 lwork too short; 4 liwork < w; 5 ldsig < npar.
  *        Then 11 Sigma has numerical rank above npar - nnull; 21 U_S singular;
  *        31 to 38 the codes 1 to 8 of dzdc_ (38: the raised nnull exceeds
  *        nobs); -3 success with nnull raised. A numerically zero Sigma
@@ -1429,7 +1440,7 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *   y       in-out (nobs): the response; on return the fitted values.
  *   sig     in-out (ldsig, npar): Sigma in its upper triangle; on return its
  *           factorisation (ddcom_).
- *   ldsig   in: leading dimension of sig, >= npar.
+ *   ldsig   in: leading dimension of sig, >= npar (else 105).
  *   nobs    in: number of observations, > 0.
  *   npar    in: number of coefficients, > 0.
  *   nnull   in-out: null-space dimension, 0 <= nnull < npar and nnull <=

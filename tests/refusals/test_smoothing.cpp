@@ -551,11 +551,28 @@ const std::vector<Row<PredictCall>> predict_rows = {
      },
      2},
     {"work one short", [](PredictCall& c) { c.lwork = 17; }, 3},
+    {"ldxpred < npred", [](PredictCall& c) { c.ldxpred = 2; }, 5},
+    {"ldxu < nuobs", [](PredictCall& c) { c.ldxu = 3; }, 5},
+    {"ldspred < npred", [](PredictCall& c) { c.ldspred = 2; }, 5},
+    {"work short before a short ldxpred",
+     [](PredictCall& c) {
+         c.lwork = 17;
+         c.ldxpred = 2;
+     },
+     3},
 };
 
 TEST(Refusals, Prediction)
 {
     check_baseline(PredictCall{});
-    check_table(predict_rows, [] { return PredictCall{}; }, {1, 2, 3});
+    {
+        // No point to predict at: no array is read, whatever the leading
+        // dimensions say.
+        PredictCall c;
+        c.npred = 0;
+        c.ldxpred = c.ldxu = c.ldspred = 0;
+        check_baseline(c);
+    }
+    check_table(predict_rows, [] { return PredictCall{}; }, {1, 2, 3, 5});
 }
 } // namespace
