@@ -614,7 +614,8 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
  *   crit     out (nmax): the model-size criterion values (nbsele_).
  *   rss      out (nmax): residual sums of squares of the selection.
  *   info     out: dsnsm1_'s code, unchanged (for example 1 when nsel <
- *            nforce, 4 when ngrid > ldcrit); written only when the refit runs.
+ *            nforce, 4 when ngrid > ldcrit, 5 when y holds a value that is
+ *            not finite); written only when the refit runs.
  *   lgrange  in-out (2), ldcrit in, ngrid in, job in, trtol in: as for
  *            dsnsm1_ (job's thousands digit the truncated decomposition).
  *   iused    out (ncand): use flags of the selection.
@@ -1001,13 +1002,13 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *   des    (in-out) lddes by dim, one design point per observation. With the
  *                 replicate search it is sorted and compacted in place:
  *                 rows 1..nu hold the distinct points u_j in sorted order.
- *   lddes  (in)  leading dimension of des, >= nobs.
+ *   lddes  (in)  leading dimension of des, >= nobs (else 5).
  *   nobs   (in)  observations, > 0.
  *   dim    (in)  variables, > 0.
  *   m      (in)  order, > 0, with 2m > dim.
  *   s      (in-out) lds by ncov covariates; sorted and compacted like des
  *                 with the replicate search. Not referenced when ncov = 0.
- *   lds    (in)  leading dimension of s.
+ *   lds    (in)  leading dimension of s, >= nobs when ncov > 0 (else 5).
  *   ncov   (in)  covariate columns, >= 0.
  *   y      (in-out) nobs: the response; on return the fitted values, in the
  *                 caller's order (every member of a group gets the fit of
@@ -1069,12 +1070,19 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           ldcrit, or 2m <= dim: only info and iout(3) written.
  *      3, 4 with the replicate search, lwork < nobs or liwork < 2*nobs,
  *           before it runs: only info and iout(3) written.
+ *      5, 6 with the replicate search, before it runs: 5 lddes < nobs, or
+ *           lds < nobs with ncov > 0; 6 des(1..nobs, 1..dim), s(1..nobs,
+ *           1..ncov), y or, with the diagnostics, hatd holds a value that
+ *           is not finite. Only info and iout(3) written.
  *      2    two observations share a design point but differ in a covariate
  *           (replicate search): des and s are sorted (not compacted),
  *           work(1..nobs) and iwork(1..2*nobs) written.
  *      3, 4 lwork or liwork below the lengths above: iout(2), iout(4) written
  *           as well, and with the replicate search des and s sorted and
  *           compacted, work(1..nobs) and iwork(1..2*nobs) written.
+ *      5, 6 without the replicate search, checked here (after the lengths,
+ *           before the arrays are read): as above, with iout(2) and iout(4)
+ *           written as for 3 and 4.
  *      11   the monomial guard of dmaket_.
  *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
  *           lengths pass); the penalised block not numerically positive
@@ -1084,13 +1092,19 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           decomposition failed.
  *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
  *           distinct points than null-space terms; nothing is read or
- *           written outside the layout on the way), 204 an inverted caller's
- *           lgrange, 211 to 221 as dgcv_ describes.
- *      0, -1, -2  success, with the search's warning.
+ *           written outside the layout on the way), 204 a caller's lgrange
+ *           inverted, with an end that is not finite or with pow(10,
+ *           lgrange(2)) infinite, 206 singular values of the penalised
+ *           block that are not finite (a design whose kernel overflows),
+ *           211 to 231 as dgcv_ describes (216, 217 and 223 for data near
+ *           the limits of double, 231 a fit that is not finite).
+ *      0, -1, -2  success, with the search's warning; lambda, the penalty,
+ *           RSS, trace, coef, y and the hat diagonal asked for are then
+ *           finite.
  *   On codes from 11 on the outputs are partly written: work and iwork,
  *   with the replicate search des and s sorted and compacted; from 101 on
  *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
- *   (and hatd when treated) sorted and compacted; 211 to 221 as dgcv1_
+ *   (and hatd when treated) sorted and compacted; 211 to 231 as dgcv1_
  *   leaves them. The sizes are compared in 64-bit arithmetic. gcvcom_ is
  *   left as the search leaves it. */
 void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
@@ -1123,14 +1137,15 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *                 return rows 1..nu hold the distinct points u_j in order of
  *                 first appearance (also on info 6 and 1000 + c, c > 1). On
  *                 info 1 to 5 and 1001 it is as on entry.
- *   lddes  (in)  leading dimension of des, >= nobs.
+ *   lddes  (in)  leading dimension of des, >= nobs (else 7).
  *   nobs   (in)  observations, > 0.
  *   dim    (in)  variables, > 0.
  *   m      (in)  order, > 0, with 2m > dim.
  *   s      (in)  lds by ncov1 + ncov2 covariates, first group then second;
  *                 sorted while the replicates are searched and put back, so
  *                 it is as on entry on return (writable).
- *   lds    (in)  leading dimension of s.
+ *   lds    (in)  leading dimension of s, >= nobs when ncov1 + ncov2 > 0
+ *                 (else 7).
  *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
  *   y      (in-out) nobs: the response; on return the fitted values.
  *   ngrid  (in)  grid points, 0 <= ngrid <= ldcrit.
@@ -1167,6 +1182,10 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *      1    nobs <= 0, m <= 0, dim <= 0, ncov1 < 0, ncov2 < 0, ngrid < 0,
  *           ngrid > ldcrit, or 2m <= dim: only info and iout(3) written.
  *      4    liwork < 2*nobs, before the replicate search: the same.
+ *      7    lddes < nobs, or lds < nobs with covariates: the same.
+ *      8    des(1..nobs, 1..dim), s(1..nobs, 1..ncov1 + ncov2), y or, with
+ *           the diagnostics (hundreds digit of job mod 1000), hatd holds a
+ *           value that is not finite: the same.
  *      2    two observations share a design point but differ in a covariate
  *           of the first group: iout(2), iout(4) and iwork(1..2*nobs)
  *           written; des and s as on entry.
@@ -1178,9 +1197,16 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
  *           raised the null space, iout(3) > nnull): the search results
  *           are written, coef(nnull+1..) holds z, not transformed.
- *      1000 + c  dsnsm_ failed with code c (for example 1101 when nnull >
- *           nobs, 1205 an inverted caller's lgrange).
- *      0, -1, -2  success, with the search's warning.
+ *      1000 + c  dsnsm_ failed with code c (for example 1006 when the
+ *           assembled design or penalty is not finite, a design whose
+ *           kernel overflows; 1101 when nnull > nobs, 1205 a caller's
+ *           lgrange inverted, with an end that is not
+ *           finite or with pow(10, lgrange(2)) infinite, 1214, 1216, 1217,
+ *           1223 for data near the limits of double, 1231 a fit that is not
+ *           finite).
+ *      0, -1, -2  success, with the search's warning; lambda, the penalty,
+ *           RSS, trace, coef, y and the hat diagonal asked for are then
+ *           finite.
  *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
  *   search leaves it. */
 void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
@@ -1487,25 +1513,44 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *           the job of the criterion driver (hundreds digit diagnostics
  *           against the true values in hatd, tens digit the caller's
  *           lgrange, units digit the hat diagonal).
- *   info    out, checked in this order, codes 1 to 4 writing nothing but
+ *   info    out, checked in this order, codes 1 to 6 writing nothing but
  *           info and iout(2):
  *      1    nobs <= 0, npar <= 0, nnull < 0 or nnull >= npar
  *      2    lwork too short
  *      3    liwork too short
  *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
+ *      5    y(1..nobs), or with the diagnostics hatd(1..nobs), holds a value
+ *           that is not finite
+ *      6    X (rows 1..nobs) or the upper triangle of Sigma holds a value
+ *           that is not finite (checked once ldx >= nobs and ldsig >= npar;
+ *           otherwise the reduction refuses the call with 101 or 105)
  *   then
  *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
- *               nnull > nobs), 111 (Sigma has rank above npar - nnull), 121,
- *               131 to 138; the arrays hold what the reduction left
+ *               nnull > nobs), 105 (ldsig < npar), 111 (Sigma has rank
+ *               above npar - nnull), 121, 131 to 138 (134 to 137 from a
+ *               design at the limits of double, whose products overflow);
+ *               the arrays hold what the reduction left
  *      200 + c  the criterion driver failed with code c: 201 when the
  *               reduction raised nnull to npar (Sigma numerically zero,
- *               nothing penalised), 205 an inverted caller's interval, 211,
- *               212, 221, 222 (dsnsm1_ also 206: imeth outside 0..2); the
- *               arrays hold what the criterion driver left
+ *               nothing penalised), 205 a caller's interval inverted, with
+ *               an end that is not finite or with pow(10, lgrange(2))
+ *               infinite, 208 singular values from the reduction that are
+ *               not finite, 211, 212, 214 (sv(1)^2 underflows with a
+ *               computed interval: a design below about 1e-154 in scale),
+ *               216 (the response's sums of squares overflow), 217 (the
+ *               search ended where n*lambda, RSS or trace overflows), 221,
+ *               222, 223 (sv(1)^2 overflows: a design above about 1e154 in
+ *               scale), 231 (the fit is not finite, for example a penalty
+ *               value beyond the range of double) (dsnsm1_ also 206: imeth
+ *               outside 0..2); the arrays hold what the criterion driver
+ *               left
  *      -3   success, nnull was raised; a warning of the criterion driver is
  *           then not reported
  *      -1, -2  success with the criterion driver's warning (t at an end of
  *           the interval)
+ *           On success (info <= 0) lambda, the penalty value, RSS, trace,
+ *           fitsum(5), the coefficients, the fitted values and the hat
+ *           diagonal asked for are finite.
  *   imeth   in: dsnsm1_ only: 0 generalized maximum likelihood, 1
  *           generalized cross-validation (dsnsm_'s results), 2 unbiased risk.
  * gcvcom_ is left as the search leaves it; not safe to run concurrently with
@@ -1615,14 +1660,17 @@ double dvl31_(const double* lgnlam, const double* sv, const double* zr,
  *     negative and no row reaches twice it), the row of the smallest ordered
  *     value is taken (ties to the later row), or row 1 when every value is
  *     NaN. The bracket is the chosen t plus and minus h, so the result may
- *     fall up to one step outside [tlo, thi].
+ *     fall up to one step outside [tlo, thi]; where the bracket's width
+ *     would overflow (ends near the limits of double, such as tlo =
+ *     -1e308), it is clipped to [tlo, thi] instead.
  *   ngrid = 1: row 1 holds the midpoint (tlo + thi)*0.5 and its value; the
  *     bracket is [tlo, thi].
  *   ngrid <= 0: crittab is not touched; the bracket is [tlo, thi].
  * Then exactly 50 golden-section steps with c1 = 0.3819660112501051 and
  * c2 = 0.6180339887498949, keeping the left part when f1 <= f2 or either is
- * NaN; the result is the midpoint of the final bracket, whose width is
- * c2^50 of the first. */
+ * NaN; the result is the midpoint of the final bracket, (a + b)*0.5, or
+ * a*0.5 + b*0.5 where a + b overflows; the final bracket's width is c2^50
+ * of the first. */
 double dvmin_(const double* tlo, const double* thi, const double* sv, const double* zr,
               const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
               double* critmin, int32_t* info) TARN_NOEXCEPT;
@@ -1663,21 +1711,29 @@ double dgmin1_(const double* tlo, const double* thi, const double* sv, const dou
  *   rsstr     (out, 2) RSS and T of the last evaluation, which is at t
  *   keeprange (in) 0: compute lgrange; other: use the caller's
  *   imeth     (in) dvlop1_ only: the criterion code
- *   info      (out)
+ *   info      (out), checked in the order 5, 1, 2, 4 or 3, 6:
  *      0  success
  *      1  sv(1) = 0
  *      2  sv(nsv) is not positive (or nsv < 0)
- *      3  keeprange != 0 and lgrange(1) > lgrange(2)
+ *      3  keeprange != 0 and lgrange(1) > lgrange(2), an end not finite,
+ *         or pow(10, lgrange(2)) infinite (an upper end above about
+ *         308.25; a lower end whose 10^t underflows to 0 is accepted)
  *      4  keeprange = 0 and nsv < 1: no smallest singular value to derive
  *         lgrange(1) from
  *      5  dvlop1_ only: imeth outside 0..2 (tested first, after the block
  *         is loaded)
+ *      6  zr(1..nsv), sv(1..nsv), ssfix or ssnull not finite (a sum of
+ *         squares overflows for responses beyond about 1e154)
+ *      7  the search ended at a t whose nlam = 10^t, RSS or trace is not
+ *         finite (for example singular values near the top of the range,
+ *         where the criterion keeps falling beyond n*lambda = 10^308.25):
+ *         every output is written as on success; no fit exists there
  *     -1  the chosen t is at or below lgrange(1), or lgrange is one point
  *     -2  the chosen t is at or above lgrange(2)
  * gcvcom_.nobs, nnull and rssfix are stored before anything is checked; on
- * codes 1 to 5 nothing else is written (lgrange, crittab, nlam, srchsum,
- * rsstr and gcvcom_.rsscur, trcur keep their contents). On -1 and -2 every
- * output is complete. */
+ * codes 1 to 6 nothing else is written (lgrange, crittab, nlam, srchsum,
+ * rsstr and gcvcom_.rsscur, trcur keep their contents). On 0, -1 and -2
+ * every output is complete, and t, nlam, RSS and trace are finite. */
 void dvlop_(const double* zr, const double* sv, const int32_t* n, const int32_t* nnull,
             const int32_t* nsv, const double* ssfix, const double* ssnull, double* lgrange,
             const int32_t* ngrid, double* nlam, double* crittab, const int32_t* ldcrit,
@@ -1838,9 +1894,10 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
 
 /* Criterion drivers: choose the smoothing parameter of a decomposed problem
  * and return the fit. In this order: validation (nothing written on a
- * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none),
- * drsap_, the search (dvlop_ or dvlop1_), dpmse_ if asked, the coefficients
- * (dcfcr_ or dcfcr1_), dpdcr_ over y, ddiag_ if asked.
+ * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none), the
+ * refusal of data that are not finite, drsap_, the search (dvlop_ or
+ * dvlop1_), dpmse_ if asked, the coefficients (dcfcr_ or dcfcr1_), dpdcr_
+ * over y, ddiag_ if asked.
  * job digits (integer division, so larger values count too):
  *   job/100 != 0       diagnostics: hatd holds the true values on entry and
  *                      their rotated form Q'hatd on return; crittab column 3
@@ -1863,13 +1920,25 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *            written):
  *       0, -1, -2  success, with the search's warning: -1 the chosen t at or
  *                  below lgrange(1), or a one-point interval; -2 at or above
- *                  lgrange(2)
- *      11, 12, 14  the search refused (sv(1) = 0; sv(nsv) negative; no
+ *                  lgrange(2). fitsum(1..4), srchsum(1), coef, y and the
+ *                  hat diagonal asked for are then finite.
+ *      11, 12, 14, 16  the search refused (sv(1) = 0; sv(nsv) negative; no
  *                  component although sv(1) != 0, with a computed interval:
  *                  sv(1)^2 underflows, or no direction lies outside the null
- *                  space; see dvlop_). y holds the rotated response and
- *                  gcvcom_ the search's input fields; nothing else is
- *                  written, fitsum included.
+ *                  space; 16: the rotated response or its sums of squares
+ *                  not finite, a response beyond about 1e154; see dvlop_).
+ *                  y holds the rotated response and gcvcom_ the search's
+ *                  input fields; nothing else is written, fitsum included.
+ *      17          the search ended at a t whose n*lambda, RSS or trace is
+ *                  not finite (see dvlop_): the search results, fitsum(3),
+ *                  fitsum(4) and gcvcom_ are written, y holds the rotated
+ *                  response; fitsum(1), fitsum(2) and coef are not written.
+ *      23          sv(1)^2 overflows (singular values above about 1.3e154):
+ *                  the recovery's factor sv/(sv^2 + n*lambda) would be 0 and
+ *                  the fit would lose that component. The search results,
+ *                  fitsum(1), (3), (4) and the requested diagnostics are
+ *                  written; y holds the rotated response; fitsum(2) and coef
+ *                  are not written.
  *      21, 22      the recovery refused (21: R ill-conditioned; 22, semi-norm
  *                  drivers only: the penalty triangle has a zero diagonal
  *                  element). The search results, fitsum(1) to (4) (fitsum(2)
@@ -1877,8 +1946,14 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *                  and the requested diagnostics are written; y holds the rotated
  *                  response with its components shrunk, coef intermediate
  *                  values, and hatd is not the hat diagonal.
- * gcvcom_ is left as the search leaves it. The leading dimensions of the
- * factors are the caller's to get right; only ldcrit is checked. */
+ *      31          the fit is not finite: the penalty value, a coefficient,
+ *                  a fitted value or a hat value overflowed or is NaN
+ *                  (factors with values that are not finite, or data at the
+ *                  limits of double, for example a null-space triangle with
+ *                  subnormal entries). Every output is written as on
+ *                  success.
+ * gcvcom_ is left as the search leaves it. The leading dimensions are
+ * checked (codes below); the factors' entries are the caller's. */
 
 /* dgcv_ (generalized cross-validation, via dvlop_) and dgcvnew_ (criterion
  * imeth, via dvlop1_; imeth = 1 gives dgcv_'s results bit for bit): the
@@ -1909,6 +1984,12 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *      4  lwork < nfree + n
  *      5  tens digit of job set and lgrange(1) > lgrange(2)
  *      6  dgcvnew_ only: imeth outside 0..2
+ *      5  tens digit of job set and an end of lgrange not finite, or
+ *         pow(10, lgrange(2)) infinite (after 6, so that a call refused
+ *         with 6 before keeps that code)
+ *      7  ldxd < n or ldsig < npar
+ *      8  y(1..n), the singular values used, dec(npar+1..npar+nsv), or,
+ *         with the diagnostics, hatd(1..n) not finite
  *   and the codes above. */
 void dgcv_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
            const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
@@ -1947,7 +2028,11 @@ void dgcvnew_(double* xd, const int32_t* ldxd, double* y, double* sig, const int
  *      1  nuniq <= 0, nnull <= 0 or nuniq - nnull <= 0
  *      2  ngrid < 0 or ldcrit < ngrid
  *      3  lwork < n + nnull or lwork < 2*nuniq - nnull
- *      4  tens digit of job set and lgrange(1) > lgrange(2)
+ *      4  tens digit of job set and lgrange(1) > lgrange(2), an end not
+ *         finite, or pow(10, lgrange(2)) infinite
+ *      5  ldxd < nuniq or ldtq < nuniq
+ *      6  y(1..nuniq), the singular values used, sv(1..nsv), or ssrep, or,
+ *         with the diagnostics, hatd(1..nuniq) not finite
  *   and the codes above (no 22). */
 void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nuniq,
             const int32_t* n, double* tq, const int32_t* ldtq, const int32_t* nnull,
