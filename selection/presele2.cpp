@@ -251,10 +251,11 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
                         iused(ids[q]) = 1;
                         continue;
                     }
-                    if (residual_real && in_span(n, k, cols[q], r[q])) continue;
                     const double score = p[q] * p[q] / r[q];
                     // Strict '<': on equal scores the earlier candidate stays.
-                    if (best < score) {
+                    // The span is tested only for a candidate that would lead
+                    // (a few per step): the others cannot be chosen anyway.
+                    if (best < score && !(residual_real && in_span(n, k, cols[q], r[q]))) {
                         best = score;
                         isel(k) = ids[q];
                     }
