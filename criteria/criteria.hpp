@@ -32,9 +32,16 @@ constexpr fint info_at_upper = -2;
 // their stage offset).
 constexpr fint info_sv_first_zero = 1;   // sv(1) = 0
 constexpr fint info_sv_last_nonpos = 2;  // sv(nsv) not positive, or nsv < 0
-constexpr fint info_range_inverted = 3;  // caller's lgrange(1) > lgrange(2)
+constexpr fint info_bad_range = 3;       // caller's lgrange unusable: see usable_range
 constexpr fint info_no_components = 4;   // computed interval asked with nsv < 1
 constexpr fint info_bad_criterion = 5;   // imeth outside 0..2
+constexpr fint info_data_not_finite = 6; // zr, sv, ssfix or ssnull not finite
+constexpr fint info_result_infinite = 7; // t, n lambda, RSS or trace at the chosen t not finite
+
+// Whether [tlo, thi] is a caller's interval the search can run on: finite,
+// ordered ends whose 10^t is finite (a lower end whose 10^t underflows to 0
+// is accepted: n lambda = 0 there).
+bool usable_range(double tlo, double thi);
 
 // One evaluation of criterion c at t = lgnlam; writes gcvcom_.rsscur, trcur.
 double criterion(Criterion c, double lgnlam, Vec<const double> sv, Vec<const double> zr,

@@ -3,21 +3,29 @@
 //
 // Each driver validates its dimensions before writing anything, takes as
 // components the largest j <= J with sv(j)^2 > 0 (nsv; J = min(n - nnull,
-// nfree) for the semi-norm form, nuniq - nnull for the thin plate form), and
-// then runs, in this order: the rotation of the response, the search, the
-// error diagnostics (hundreds digit of job), the coefficient recovery, the
-// fitted values over the response, the hat diagonal (units digit). The order
-// matters: the recovery shrinks the reduced response in place, which the
-// fitted values need and the diagnostics must not see. A failed search
-// returns 10 + its code, a failed recovery 20 + its code; otherwise info is
-// the search's warning (0, -1 or -2). fitsum(1) = n lambda / n is written
-// once the search has succeeded, so a failed search leaves it untouched.
-// Sizes are compared in 64-bit arithmetic, so no product or sum overflows.
+// nfree) for the semi-norm form, nuniq - nnull for the thin plate form),
+// refuses data that are not finite (the response, the nsv singular values,
+// the true values of the diagnostics), and then runs, in this order: the
+// rotation of the response, the search, the error diagnostics (hundreds
+// digit of job), the coefficient recovery, the fitted values over the
+// response, the hat diagonal (units digit). The order matters: the recovery
+// shrinks the reduced response in place, which the fitted values need and
+// the diagnostics must not see. A failed search returns 10 + its code, a
+// failed recovery 20 + its code (23 when sv(1)^2 overflows, so that the
+// shrinking factor sv / (sv^2 + n lambda) of that component would be 0);
+// a fit with a value that is not finite (a coefficient, a fitted or hat
+// value, the penalty value) is reported as failed, 31, never as a success.
+// Otherwise info is the search's warning (0, -1 or -2). fitsum(1) = n lambda
+// / n is written once the search has succeeded, so a failed search leaves it
+// untouched. Sizes are compared in 64-bit arithmetic, so no product or sum
+// overflows.
 
 #include "criteria.hpp"
+#include "kernels/kernels.hpp"
 #include "tarn.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tarn {
@@ -26,12 +34,18 @@ constexpr fint info_bad_dimension = 1;
 constexpr fint info_bad_grid = 2;
 constexpr fint info_short_dec = 3;         // semi-norm drivers
 constexpr fint info_short_work = 4;        // semi-norm drivers
-constexpr fint info_inverted_range = 5;    // semi-norm drivers
+constexpr fint info_bad_range = 5;         // semi-norm drivers: an unusable caller's interval
 constexpr fint info_bad_method = 6;        // dgcvnew_: imeth outside 0..2
+constexpr fint info_short_lead = 7;        // semi-norm drivers: ldxd < n or ldsig < npar
+constexpr fint info_not_finite = 8;        // semi-norm drivers: y, sv or the true values
 constexpr fint info_short_work_tp = 3;     // thin plate driver
-constexpr fint info_inverted_range_tp = 4; // thin plate driver
+constexpr fint info_bad_range_tp = 4;      // thin plate driver: an unusable caller's interval
+constexpr fint info_short_lead_tp = 5;     // thin plate driver: ldxd or ldtq < nuniq
+constexpr fint info_not_finite_tp = 6;     // thin plate driver: y, sv, ssrep or the true values
 constexpr fint search_offset = 10;
 constexpr fint recovery_offset = 20;
+constexpr fint info_sv_square_overflows = 23; // sv(1)^2 is not finite: the recovery loses it
+constexpr fint info_fit_not_finite = 31;      // a coefficient, fitted or hat value, or the penalty
 
 struct JobDigits {
     bool mse;       // hundreds: error diagnostics, true values in hatd
@@ -50,6 +64,31 @@ fint count_components(Vec<const double> sv, fint jmax)
         if (sv(j) * sv(j) > 0.0) return j;
     }
     return 0;
+}
+
+// The data the fit reads, finite: the response, the singular values used and,
+// for the diagnostics, the true values. Anything else can only give NaN.
+bool data_finite(Vec<const double> y, fint nr, Vec<const double> sv, fint nsv, bool mse,
+                 Vec<const double> hatd)
+{
+    return all_finite(nr, y.data()) && all_finite(nsv, sv.data()) &&
+           (!mse || all_finite(nr, hatd.data()));
+}
+
+// The recovery shrinks component j by sv(j) / (sv(j)^2 + n lambda): with
+// sv(1)^2 beyond the range of double that is 0, and the component is lost.
+bool squares_finite(Vec<const double> sv, fint nsv)
+{
+    return nsv < 1 || std::isfinite(sv(1) * sv(1));
+}
+
+// What a success reports, finite: lambda, the penalty value, RSS and T, the
+// ncoef coefficients, the nr fitted values and, when asked, the hat values.
+bool fit_finite(Vec<const double> fitsum, Vec<const double> coef, idx ncoef, Vec<const double> y,
+                fint nr, bool hat, Vec<const double> hatd)
+{
+    return all_finite(4, fitsum.data()) && all_finite(ncoef, coef.data()) &&
+           all_finite(nr, y.data()) && (!hat || all_finite(nr, hatd.data()));
 }
 
 // The semi-norm driver; imeth = 1 is generalized cross-validation.
@@ -80,11 +119,21 @@ void seminorm(Mat<double> xd, Vec<double> y, Mat<double> sig, fint n, fint npar,
         return;
     }
     if (jd.keeprange != 0 && lgrange(1) > lgrange(2)) {
-        info = info_inverted_range;
+        info = info_bad_range;
         return;
     }
     if (imeth < 0 || imeth > 2) {
         info = info_bad_method;
+        return;
+    }
+    // The rest of an unusable interval (an end not finite, or 10^t
+    // overflowing), after the criterion code, whose refusal came first.
+    if (jd.keeprange != 0 && !usable_range(lgrange(1), lgrange(2))) {
+        info = info_bad_range;
+        return;
+    }
+    if (xd.ld() < n || sig.ld() < npar) {
+        info = info_short_lead;
         return;
     }
 
@@ -96,6 +145,10 @@ void seminorm(Mat<double> xd, Vec<double> y, Mat<double> sig, fint n, fint npar,
     const Mat<double> tq(xd.col(nfree + 1), xd.ld());
     const Mat<const double> u(xd.at(nnull + 1, 1), xd.ld());
     const fint nsv = count_components(sv, std::min(n - nnull, nfree));
+    if (!data_finite(y, n, sv, nsv, jd.mse, hatd)) {
+        info = info_not_finite;
+        return;
+    }
 
     double ssnull = 0.0;
     double ssfix = 0.0;
@@ -115,6 +168,10 @@ void seminorm(Mat<double> xd, Vec<double> y, Mat<double> sig, fint n, fint npar,
     if (jd.mse) {
         dpmse(tq, n, n, nnull, tqraux, sv, nsv, u, y, zr, ngrid, hatd, crittab, srchsum, work);
     }
+    if (!squares_finite(sv, nsv)) {
+        info = info_sv_square_overflows;
+        return;
+    }
     fint cinfo = 0;
     dcfcr(tq, nnull, sig, npar, nfree, sqraux, ipvt, xd, sv, nsv, v, nlam, y, zr, coef, fitsum(2),
           work, cinfo);
@@ -124,7 +181,7 @@ void seminorm(Mat<double> xd, Vec<double> y, Mat<double> sig, fint n, fint npar,
     }
     dpdcr(tq, n, nnull, tqraux, sv, nsv, u, y, zr, y, work);
     if (jd.hat) ddiag(tq, n, nnull, tqraux, sv, nsv, u, nlam, hatd, work);
-    info = sinfo;
+    info = fit_finite(fitsum, coef, npar, y, n, jd.hat, hatd) ? sinfo : info_fit_not_finite;
 }
 } // namespace
 
@@ -168,8 +225,12 @@ void dgcv1(Mat<const double> xd, Vec<double> y, fint nuniq, fint n, Mat<double> 
         info = info_short_work_tp;
         return;
     }
-    if (jd.keeprange != 0 && lgrange(1) > lgrange(2)) {
-        info = info_inverted_range_tp;
+    if (jd.keeprange != 0 && !usable_range(lgrange(1), lgrange(2))) {
+        info = info_bad_range_tp;
+        return;
+    }
+    if (xd.ld() < nuniq || tq.ld() < nuniq) {
+        info = info_short_lead_tp;
         return;
     }
 
@@ -177,6 +238,10 @@ void dgcv1(Mat<const double> xd, Vec<double> y, fint nuniq, fint n, Mat<double> 
     const Mat<const double> u(xd.at(nnull + 1, nnull + 1), xd.ld());
     const Mat<const double> xr(xd.col(nnull + 1), xd.ld());
     const fint nsv = count_components(sv, nk);
+    if (!data_finite(y, nuniq, sv, nsv, jd.mse, hatd) || !std::isfinite(ssrep)) {
+        info = info_not_finite_tp;
+        return;
+    }
 
     double ssnull = 0.0;
     double ssfix = 0.0;
@@ -199,6 +264,10 @@ void dgcv1(Mat<const double> xd, Vec<double> y, fint nuniq, fint n, Mat<double> 
     if (jd.mse) {
         dpmse(tq, nuniq, n, nnull, tqraux, sv, nsv, u, y, zr, ngrid, hatd, crittab, srchsum, work);
     }
+    if (!squares_finite(sv, nsv)) {
+        info = info_sv_square_overflows;
+        return;
+    }
     fint cinfo = 0;
     dcfcr1(tq, nnull, tqraux, u, xr, nuniq, sv, nsv, nlam, y, zr, coef, fitsum(2), work, cinfo);
     if (cinfo > 0) {
@@ -207,7 +276,8 @@ void dgcv1(Mat<const double> xd, Vec<double> y, fint nuniq, fint n, Mat<double> 
     }
     dpdcr(tq, nuniq, nnull, tqraux, sv, nsv, u, y, zr, y, work);
     if (jd.hat) ddiag(tq, nuniq, nnull, tqraux, sv, nsv, u, nlam, hatd, work);
-    info = sinfo;
+    const idx ncoef = idx(nnull) + nuniq;
+    info = fit_finite(fitsum, coef, ncoef, y, nuniq, jd.hat, hatd) ? sinfo : info_fit_not_finite;
 }
 } // namespace tarn
 

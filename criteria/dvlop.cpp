@@ -5,6 +5,10 @@
 // so a refused call still leaves it loaded. The computed interval reaches two
 // decades of n lambda beyond the squared singular values on each side:
 //     lgrange = (2*log10(sv(nsv)) - 2, 2*log10(sv(1)) + 2).
+// A caller's interval must be ordered, with finite ends and a finite 10^t at
+// its upper end, and the components, singular values and sums of squares
+// must be finite; a search that ends at a t whose n lambda = 10^t, RSS or
+// trace is not finite is reported as failed, never as a success.
 // After the minimiser, srchsum(5) is the limit of the GCV function n*RSS/T^2
 // as lambda -> 0, whatever criterion was minimised. With d = n - nnull - nsv:
 //     d != 0:  n*ssfix / (d*d)        (RSS -> ssfix, T -> d)
@@ -15,6 +19,7 @@
 // term and the quotient is 0/0, a NaN; sv(nsv) is then not read.
 
 #include "criteria.hpp"
+#include "kernels/kernels.hpp"
 #include "tarn.h"
 
 #include <cmath>
@@ -46,6 +51,15 @@ double gcv_limit(Vec<const double> zr, Vec<const double> sv, fint n, fint nnull,
     return dn * sa / (sb * sb);
 }
 
+// Data the criterion can be evaluated on: finite components, singular values
+// and sums of squares (a sum of squares overflows for a response beyond
+// about 1e154).
+bool data_finite(Vec<const double> zr, Vec<const double> sv, fint nsv, double ssfix, double ssnull)
+{
+    return std::isfinite(ssfix) && std::isfinite(ssnull) && all_finite(nsv, zr.data()) &&
+           all_finite(nsv, sv.data());
+}
+
 Criterion criterion_of(fint imeth)
 {
     switch (imeth) {
@@ -55,6 +69,12 @@ Criterion criterion_of(fint imeth)
     }
 }
 } // namespace
+
+bool usable_range(double tlo, double thi)
+{
+    return std::isfinite(tlo) && std::isfinite(thi) && tlo <= thi &&
+           std::isfinite(std::pow(10.0, thi));
+}
 
 void dvlop1(Vec<const double> zr, Vec<const double> sv, fint n, fint nnull, fint nsv,
             double ssfix, double ssnull, Vec<double> lgrange, fint ngrid, double& nlam,
@@ -84,11 +104,17 @@ void dvlop1(Vec<const double> zr, Vec<const double> sv, fint n, fint nnull, fint
             info = info_no_components;
             return;
         }
+    } else if (!usable_range(lgrange(1), lgrange(2))) {
+        info = info_bad_range;
+        return;
+    }
+    if (!data_finite(zr, sv, nsv, ssfix, ssnull)) {
+        info = info_data_not_finite;
+        return;
+    }
+    if (keeprange == 0) {
         lgrange(2) = 2.0 * std::log10(sv(1)) + 2.0;
         lgrange(1) = 2.0 * std::log10(sv(nsv)) - 2.0;
-    } else if (lgrange(1) > lgrange(2)) {
-        info = info_range_inverted;
-        return;
     }
 
     double critval = 0.0;
@@ -103,6 +129,12 @@ void dvlop1(Vec<const double> zr, Vec<const double> sv, fint n, fint nnull, fint
     srchsum(5) = gcv_limit(zr, sv, n, nnull, nsv, ssfix);
     srchsum(6) = ssnull / double(std::int64_t(n) - nnull);
     nlam = std::pow(10.0, t);
+    // A point where n lambda overflows (the criterion can keep falling beyond
+    // 10^308 when the singular values are near the top of the range), or
+    // where the sums did, is no fit: everything is written, and it fails.
+    if (!(std::isfinite(t) && std::isfinite(nlam) && std::isfinite(rsstr(1)) &&
+          std::isfinite(rsstr(2))))
+        info = info_result_infinite;
 }
 
 void dvlop(Vec<const double> zr, Vec<const double> sv, fint n, fint nnull, fint nsv,

@@ -4,9 +4,11 @@
 // Grid (ngrid >= 2): t(i) = tlo + (i-1)*h, h = (thi - tlo)/(ngrid - 1). The
 // running minimum starts at twice the value at tlo (one extra evaluation) and
 // row i replaces it when minimum >= value, so ties go to the later row; the
-// bracket is the chosen t plus and minus h. Golden section: c1, c2 below, 50
-// steps without a tolerance test; the left part is kept when f1 <= f2 or
-// either is NaN. The result is the midpoint of the final bracket, and the
+// bracket is the chosen t plus and minus h, clipped to the interval where
+// its width would overflow (ends near the limits of double). Golden section:
+// c1, c2 below, 50 steps without a tolerance test; the left part is kept
+// when f1 <= f2 or either is NaN. The result is the midpoint of the final
+// bracket (halves added where the sum of the ends overflows), and the
 // criterion is evaluated there last, so that gcvcom_ describes the returned
 // point. The evaluations are ngrid + 1 (grid), 52 (golden section), 1 (final);
 // a one-point interval costs one.
@@ -21,6 +23,7 @@
 #include "criteria.hpp"
 #include "tarn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -87,6 +90,13 @@ double minimise(Criterion c, double tlo, double thi, Vec<const double> sv, Vec<c
         if (best == 0) tbest = talt;
         a = tbest - h;
         b = tbest + h;
+        // A step so large that the bracket's width overflows (ends near the
+        // limits of double): the bracket is kept within the interval instead.
+        if (!std::isfinite(b - a)) {
+            const double lo = std::min(tlo, thi), hi = std::max(tlo, thi);
+            a = std::min(std::max(a, lo), hi);
+            b = std::min(std::max(b, lo), hi);
+        }
     } else if (ngrid == 1) {
         crittab(1, 1) = (tlo + thi) * 0.5;
         crittab(1, 2) = criterion(c, crittab(1, 1), sv, zr, nsv);
@@ -111,7 +121,8 @@ double minimise(Criterion c, double tlo, double thi, Vec<const double> sv, Vec<c
             f2 = criterion(c, x2, sv, zr, nsv);
         }
     }
-    const double xm = (a + b) * 0.5;
+    double xm = (a + b) * 0.5;
+    if (std::isinf(xm)) xm = a * 0.5 + b * 0.5; // the sum of the ends overflowed
 
     // At or below the lower end, or not ordered against it; the upper end wins.
     if (!(xm > tlo)) info = info_at_lower;

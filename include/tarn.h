@@ -250,7 +250,9 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
  * per singular value. With mn = min(nrow+1, ncol):
  * a      in-out (lda, ncol): A; destroyed.
  * lda    in: leading dimension of a, >= max(1, nrow).
- * nrow, ncol  in: the dimensions of A (either may be 0).
+ * nrow, ncol  in: the dimensions of A (either may be 0; a negative one,
+ *        INT32_MIN included, describes no matrix: info = 0 and nothing else
+ *        is read or written).
  * sval   out (mn): the singular values in decreasing order, non-negative (a
  *        zero may carry a negative sign bit); entries beyond min(nrow, ncol)
  *        are 0.
@@ -332,7 +334,11 @@ float rstart_(const int32_t* seed) TARN_NOEXCEPT;
  * ====================================================================== */
 
 /* Layouts shared by the selection routines. Every matrix with n rows has
- * leading dimension exactly n (no separate argument).
+ * leading dimension exactly n (no separate argument). No two array
+ * arguments of a selection routine may share storage: in particular the
+ * scratch vectors w1 and w2 must be two separate arrays (the fitted values
+ * are formed from both at once), and xwork must not be xcand (the fitted
+ * values read the untransformed candidates while xwork is transformed).
  *   xcand  (n, ncand)  candidate columns; columns 1..nforce are forced.
  *   xwork  (n, ncand)  working copy, equal to xcand on entry; transformed.
  *   ywork  (n)         working response, y on entry; on return H_m...H_1 y.
@@ -365,17 +371,33 @@ void applyhouseholder_(const int32_t* n, const double* hcol, double* z) TARN_NOE
  * wins, the later candidate on ties; at later steps: the largest reduction
  * wins, the earlier candidate on ties, a zero reduction never wins, and a
  * candidate whose remaining squared norm is below 1e-40 is excluded, iused = 1).
+ * At step k >= 2, while the residual sum of squares exceeds s*||y||^2 with
+ * s = n*(k-1)*(16*2^-52)^2, a candidate whose remaining squared norm is at
+ * most s times its squared norm is passed over (it stays available): it
+ * lies in the span of the selected columns to within the rounding errors
+ * of the k-1 reflections, and taking it would credit a direction of
+ * rounding errors with part of the residual (the fitted values would then
+ * not match rss). Once the residual is itself that small, the selection
+ * goes on as stated.
  *   xwork (in-out, n*ncand) must equal xcand on entry; n, ncand (in);
  *   ywork (in-out, n) the response on entry; nforce (in) 0 <= nforce <= nmax,
  *   nforce <= ncand, forced columns independent; nmax (in) steps, nmax <= n;
  *   isel (out, nmax); rss (out, nmax): rss(max(nforce,1)..nmax) written, the
  *   elements below nforce left as they were; iused (out, ncand);
  *   hvec (out, n*max(nmax,1)), column 1 cleared on entry; hdiag, ycomp
- *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n); xcand (in, n*ncand).
- * A candidate whose step-1 score is not a number never wins step 1: a column
- * of zeros (its score is 0/0), one whose products overflow, or any candidate
- * when ywork holds a NaN. Such a candidate stays available; a column of zeros
- * is excluded at the next scored step. When a step k finds no
+ *   (out, nmax); fitv (out, n*nmax); w1, w2 (work, n, two separate arrays);
+ *   xcand (in, n*ncand), not the array xwork.
+ * At step 1 a column whose x'x overflows or underflows (its largest entry a
+ * normal number) is scored and fitted through its copy u = 2^-e x, 2^e the
+ * power of two just above its largest entry: score = ||(u'y/u'u) u - y||^2
+ * and fitv(:,1) = (u'y/u'u) u, the same as (a/b) x in exact arithmetic, so
+ * that its fit agrees with rss(1). A candidate whose step-1 score is not a
+ * number never wins step 1: a column of zeros (its score is 0/0), a column
+ * of subnormal numbers (0/0 or an infinite quotient: too few bits for an
+ * accurate reflection), a column with a value that is not finite, or any
+ * candidate when ywork holds a NaN; neither does one whose residual's
+ * squares overflow (score above 9e30). Such a candidate stays available; a
+ * column of zeros is excluded at the next scored step. When a step k finds no
  * candidate the selection ends there: isel(k..nmax) = 0 marks the steps not
  * made, and rss, hvec, hdiag, ycomp and fitv of those sizes are not written.
  * Takes n doubles of heap scratch; if the heap cannot supply them the process
@@ -426,7 +448,8 @@ void nbsele_(const int32_t* n, const int32_t* nforce, const double* rss, const i
  *   hvrep (out, n*mh*nrep): block r holds hvec(:,1..nmax) of replicate r;
  *   mh (in) >= nmax; iselrep (out, nmax*nrep): isel of each replicate, as
  *   doubles; pert (out, n*nrep); fitrep (out, n*nmax*nrep): fitv of each
- *   replicate; w1, w2 (work, n); yrep (out, n*nrep): ywork of each replicate.
+ *   replicate; w1, w2 (work, n, two separate arrays); yrep (out, n*nrep):
+ *   ywork of each replicate.
  * The preconditions of presele2_ hold for y and for every perturbed response;
  * nrep < 2 or sigma = 0 make the slopes 0/0 (NaN). Two calls after the same
  * rstart_ give the same results.
@@ -459,7 +482,8 @@ void libcost2_(const int32_t* n, const double* y, const double* xcand, const int
  *   column; rssnext (out) residual sum of squares of size m+1 (0 when
  *   m+1 = n); hvec (in-out, n*(m+1)): column m+1 written; hdiag, ycomp
  *   (in-out, m+1): element m+1 written; fitnext (out, n) fitted values of
- *   size m+1; w1, w2 (work, n); xcand (in, n*ncand).
+ *   size m+1; w1, w2 (work, n, two separate arrays); xcand (in, n*ncand),
+ *   not the array xwork.
  * When no candidate qualifies, inext = 0 and nothing else is written: hvec,
  * hdiag, ycomp, ywork, rssnext and fitnext keep their values (xwork holds the
  * reduced candidates). The squared norms and inner products must stay below
@@ -491,8 +515,8 @@ void presele3_(double* xwork, const int32_t* n, const int32_t* ncand, double* yw
  *   added; mh (in) >= m+1; pert (in, n*nrep) the perturbations of libcost2_;
  *   hdiag, ycomp (in-out, m+1): element m+1 written by the step of y;
  *   fitrep1 (out, n*nrep) fitted values of size m+1 of each replicate;
- *   fitnext (out, n) those of y; w1, w2 (work, n); yrep (in-out, n*nrep)
- *   reduced by one more reflection.
+ *   fitnext (out, n) those of y; w1, w2 (work, n, two separate arrays);
+ *   yrep (in-out, n*nrep) reduced by one more reflection.
  * Each replicate follows its own choice. A replicate whose step finds no
  * candidate keeps its block and response and contributes fitted values of 0.
  * When the step of y finds none, inext = 0, rssnext, hvec, hdiag and ycomp
@@ -530,8 +554,8 @@ void pickbas_(const int32_t* n, const double* y, const double* xcand, const int3
  *   nmax*nrep): isel(1..nmax) after replicate r of size nmax, as doubles;
  *   ystar (out, n*nrep): the replicates of size nmax; fitrep (out,
  *   n*nmax*nrep): only fitrep(:,s,r) = fitted values of size s of replicate
- *   r of size s are written; w1, w2 (work, n); yrep (out, n*nrep): ywork
- *   after replicate r of size nmax.
+ *   r of size s are written; w1, w2 (work, n, two separate arrays); yrep
+ *   (out, n*nrep): ywork after replicate r of size nmax.
  * For s < nmax a replicate's run writes only s steps, so hvrep and iselrep
  * beyond column s come from earlier runs. The preconditions of presele2_ hold
  * for y and for every replicate. Per size and replicate the uniform and the
@@ -590,7 +614,8 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
  *   crit     out (nmax): the model-size criterion values (nbsele_).
  *   rss      out (nmax): residual sums of squares of the selection.
  *   info     out: dsnsm1_'s code, unchanged (for example 1 when nsel <
- *            nforce, 4 when ngrid > ldcrit); written only when the refit runs.
+ *            nforce, 4 when ngrid > ldcrit, 5 when y holds a value that is
+ *            not finite); written only when the refit runs.
  *   lgrange  in-out (2), ldcrit in, ngrid in, job in, trtol in: as for
  *            dsnsm1_ (job's thousands digit the truncated decomposition).
  *   iused    out (ncand): use flags of the selection.
@@ -614,7 +639,7 @@ void libcost3_(const int32_t* n, const double* y, const double* xcand, const int
  *   hdiag    out (nmax), ycomp out (nmax), fitv out (n*nmax): the
  *            selection's Householder diagonal, transformed response and
  *            fitted values per size.
- *   w1, w2   work (n).
+ *   w1, w2   work (n), two separate arrays.
  * The lengths declared to dsnsm1_ are those above, from the entry values of
  * nmax and nforce; they cover its need for any nsel <= nmax. They are formed
  * in 64-bit arithmetic and clamped to the 32-bit range (the driver refuses a
@@ -684,7 +709,8 @@ int32_t fact_(const int32_t* n) TARN_NOEXCEPT;
  * below m (the null space of the penalty), optionally followed by covariate
  * columns, and K, the kernel E of the penalty between two sets of points.
  * The fitting drivers need 2m > dim; these routines do not check it and
- * evaluate their formulas as they stand outside that range. */
+ * evaluate their formulas as they stand outside that range. They check no
+ * leading dimension either: each must hold the rows it is stated for. */
 
 /* Builds T (n by npoly + ncov) at the n points des. The monomial columns come
  * by degree: 1, then x_1 .. x_dim, then for each degree k = 2..m-1 and each
@@ -925,18 +951,19 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  * ncov1 = its ncov and ncov2 = 0. The products are added by dgemv_ in this
  * order, the first clearing ypred.
  *   xpred   (in)  ldxpred by dim, the npred new points, one per row.
- *   ldxpred (in)  leading dimension of xpred, >= npred.
+ *   ldxpred (in)  leading dimension of xpred, >= npred (else 5).
  *   npred   (in)  number of new points; 0 or less computes nothing and
  *                 reports 0.
  *   dim     (in)  variables, > 0.
  *   m       (in)  order, > 0, with 2m > dim.
  *   xu      (in)  ldxu by dim, the nuobs distinct design points of the fit
  *                 (rows 1..nuobs of the driver's design array).
- *   ldxu    (in)  leading dimension of xu.
+ *   ldxu    (in)  leading dimension of xu, >= nuobs (else 5).
  *   nuobs   (in)  number of distinct design points, > 0.
  *   spred   (in)  ldspred by ncov1 + ncov2 covariates at the new points (not
  *                 read when there are none).
- *   ldspred (in)  leading dimension of spred.
+ *   ldspred (in)  leading dimension of spred, >= npred when there are
+ *                 covariates (else 5).
  *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
  *   coef    (in)  ncoef coefficients, layout above.
  *   ncoef   (in)  must equal npoly + nuobs + ncov1 + ncov2.
@@ -946,7 +973,9 @@ void dsuy_(double* y, const int32_t* nobs, const int32_t* nuobs, double* hatd, c
  *   iwork   (work) dim integers, for dmaket_.
  *   info    (out) 0 on success; 1 nuobs <= 0, m <= 0, dim <= 0, ncov1 < 0,
  *                 ncov2 < 0 or 2m <= dim;
- *                 2 ncoef inconsistent; 3 work too short (codes 1 to 3 write
+ *                 2 ncoef inconsistent; 3 work too short; 5 (checked after
+ *                 3, only when npred > 0) ldxpred < npred, ldxu < nuobs, or
+ *                 ldspred < npred with covariates (codes 1 to 3 and 5 write
  *                 info only); 4 the monomial guard of dmaket_ tripped (work
  *                 partly written, ypred untouched). The counts are compared
  *                 in 64-bit arithmetic. */
@@ -973,13 +1002,13 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *   des    (in-out) lddes by dim, one design point per observation. With the
  *                 replicate search it is sorted and compacted in place:
  *                 rows 1..nu hold the distinct points u_j in sorted order.
- *   lddes  (in)  leading dimension of des, >= nobs.
+ *   lddes  (in)  leading dimension of des, >= nobs (else 5).
  *   nobs   (in)  observations, > 0.
  *   dim    (in)  variables, > 0.
  *   m      (in)  order, > 0, with 2m > dim.
  *   s      (in-out) lds by ncov covariates; sorted and compacted like des
  *                 with the replicate search. Not referenced when ncov = 0.
- *   lds    (in)  leading dimension of s.
+ *   lds    (in)  leading dimension of s, >= nobs when ncov > 0 (else 5).
  *   ncov   (in)  covariate columns, >= 0.
  *   y      (in-out) nobs: the response; on return the fitted values, in the
  *                 caller's order (every member of a group gets the fit of
@@ -1041,12 +1070,19 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           ldcrit, or 2m <= dim: only info and iout(3) written.
  *      3, 4 with the replicate search, lwork < nobs or liwork < 2*nobs,
  *           before it runs: only info and iout(3) written.
+ *      5, 6 with the replicate search, before it runs: 5 lddes < nobs, or
+ *           lds < nobs with ncov > 0; 6 des(1..nobs, 1..dim), s(1..nobs,
+ *           1..ncov), y or, with the diagnostics, hatd holds a value that
+ *           is not finite. Only info and iout(3) written.
  *      2    two observations share a design point but differ in a covariate
  *           (replicate search): des and s are sorted (not compacted),
  *           work(1..nobs) and iwork(1..2*nobs) written.
  *      3, 4 lwork or liwork below the lengths above: iout(2), iout(4) written
  *           as well, and with the replicate search des and s sorted and
  *           compacted, work(1..nobs) and iwork(1..2*nobs) written.
+ *      5, 6 without the replicate search, checked here (after the lengths,
+ *           before the arrays are read): as above, with iout(2) and iout(4)
+ *           written as for 3 and 4.
  *      11   the monomial guard of dmaket_.
  *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
  *           lengths pass); the penalised block not numerically positive
@@ -1056,13 +1092,19 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           decomposition failed.
  *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
  *           distinct points than null-space terms; nothing is read or
- *           written outside the layout on the way), 204 an inverted caller's
- *           lgrange, 211 to 221 as dgcv_ describes.
- *      0, -1, -2  success, with the search's warning.
+ *           written outside the layout on the way), 204 a caller's lgrange
+ *           inverted, with an end that is not finite or with pow(10,
+ *           lgrange(2)) infinite, 206 singular values of the penalised
+ *           block that are not finite (a design whose kernel overflows),
+ *           211 to 231 as dgcv_ describes (216, 217 and 223 for data near
+ *           the limits of double, 231 a fit that is not finite).
+ *      0, -1, -2  success, with the search's warning; lambda, the penalty,
+ *           RSS, trace, coef, y and the hat diagonal asked for are then
+ *           finite.
  *   On codes from 11 on the outputs are partly written: work and iwork,
  *   with the replicate search des and s sorted and compacted; from 101 on
  *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
- *   (and hatd when treated) sorted and compacted; 211 to 221 as dgcv1_
+ *   (and hatd when treated) sorted and compacted; 211 to 231 as dgcv1_
  *   leaves them. The sizes are compared in 64-bit arithmetic. gcvcom_ is
  *   left as the search leaves it. */
 void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
@@ -1095,14 +1137,15 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *                 return rows 1..nu hold the distinct points u_j in order of
  *                 first appearance (also on info 6 and 1000 + c, c > 1). On
  *                 info 1 to 5 and 1001 it is as on entry.
- *   lddes  (in)  leading dimension of des, >= nobs.
+ *   lddes  (in)  leading dimension of des, >= nobs (else 7).
  *   nobs   (in)  observations, > 0.
  *   dim    (in)  variables, > 0.
  *   m      (in)  order, > 0, with 2m > dim.
  *   s      (in)  lds by ncov1 + ncov2 covariates, first group then second;
  *                 sorted while the replicates are searched and put back, so
  *                 it is as on entry on return (writable).
- *   lds    (in)  leading dimension of s.
+ *   lds    (in)  leading dimension of s, >= nobs when ncov1 + ncov2 > 0
+ *                 (else 7).
  *   ncov1, ncov2 (in) covariates of the first and second group, >= 0.
  *   y      (in-out) nobs: the response; on return the fitted values.
  *   ngrid  (in)  grid points, 0 <= ngrid <= ldcrit.
@@ -1139,6 +1182,10 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *      1    nobs <= 0, m <= 0, dim <= 0, ncov1 < 0, ncov2 < 0, ngrid < 0,
  *           ngrid > ldcrit, or 2m <= dim: only info and iout(3) written.
  *      4    liwork < 2*nobs, before the replicate search: the same.
+ *      7    lddes < nobs, or lds < nobs with covariates: the same.
+ *      8    des(1..nobs, 1..dim), s(1..nobs, 1..ncov1 + ncov2), y or, with
+ *           the diagnostics (hundreds digit of job mod 1000), hatd holds a
+ *           value that is not finite: the same.
  *      2    two observations share a design point but differ in a covariate
  *           of the first group: iout(2), iout(4) and iwork(1..2*nobs)
  *           written; des and s as on entry.
@@ -1150,9 +1197,16 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
  *           raised the null space, iout(3) > nnull): the search results
  *           are written, coef(nnull+1..) holds z, not transformed.
- *      1000 + c  dsnsm_ failed with code c (for example 1101 when nnull >
- *           nobs, 1205 an inverted caller's lgrange).
- *      0, -1, -2  success, with the search's warning.
+ *      1000 + c  dsnsm_ failed with code c (for example 1006 when the
+ *           assembled design or penalty is not finite, a design whose
+ *           kernel overflows; 1101 when nnull > nobs, 1205 a caller's
+ *           lgrange inverted, with an end that is not
+ *           finite or with pow(10, lgrange(2)) infinite, 1214, 1216, 1217,
+ *           1223 for data near the limits of double, 1231 a fit that is not
+ *           finite).
+ *      0, -1, -2  success, with the search's warning; lambda, the penalty,
+ *           RSS, trace, coef, y and the hat diagonal asked for are then
+ *           finite.
  *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
  *   search leaves it. */
 void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,
@@ -1186,7 +1240,7 @@ void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32
  *        diagonal of rows 1..r, the reflections below; R1' was written over
  *        the first r columns, its column j = (0, ..., 0, R(j,j..npar))).
  *        Columns r+1..npar keep what the Cholesky step left.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 2).
  * npar   in: order of Sigma.
  * nnull  in-out: the declared null-space dimension; set to npar - r when
  *        that is larger (info = -3).
@@ -1194,7 +1248,8 @@ void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32
  *        auxiliary vector of the QR factorisation.
  * ipvt   out (npar): the Cholesky pivot, position j holds the row and
  *        column of Sigma moved to place j.
- * info   out: 0; 1 when r > npar - nnull (the Cholesky step is done, R1' is
+ * info   out: 0; 2 when ldsig < npar (npar > 0), checked first, nothing else
+ *        written; 1 when r > npar - nnull (the Cholesky step is done, R1' is
  *        not formed, nnull unchanged); -3 when r < npar - nnull (a warning:
  *        nnull was raised and the factorisation is complete). A numerically
  *        zero Sigma (r = 0, also a zero or infinite first pivot) gives
@@ -1207,7 +1262,7 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  * of each column of G is what the decomposition produces.
  * sig    in-out (ldsig, npar): Sigma in its upper triangle; on return G, one
  *        eigenvector per column, in the order of sv.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 4).
  * npar   in-out: order of Sigma; overwritten with the error code of the
  *        singular value decomposition when that fails (info = 3).
  * sv     out (npar): the singular values of R', largest first; the
@@ -1215,10 +1270,11 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  * ipvt   out (npar): the Cholesky pivot.
  * work   work (lwork).
  * lwork  in: length of work, >= 2*npar.
- * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 2 when
- *        r < npar, Sigma not numerically positive definite (sv is 0, ipvt
- *        and sig hold the Cholesky step); 3 when the singular value
- *        decomposition failed. npar <= 0 (with lwork >= 2*npar) gives
+ * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 4 when
+ *        ldsig < npar (checked next, for npar > 0; nothing else is
+ *        written); 2 when r < npar, Sigma not numerically positive definite
+ *        (sv is 0, ipvt and sig hold the Cholesky step); 3 when the singular
+ *        value decomposition failed. npar <= 0 (with lwork >= 2*npar) gives
  *        info = 0 and writes nothing else. */
 void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32_t* ipvt,
              double* work, const int32_t* lwork, int32_t* info) TARN_NOEXCEPT;
@@ -1226,20 +1282,22 @@ void dsgdc1_(double* sig, const int32_t* ldsig, int32_t* npar, double* sv, int32
 /* Changes the coefficients so that the penalty becomes a sum of squares:
  * X := X~ = [X*P*Q1*U_S^-T, X*P*Q2], with the factors dsgdc_ left.
  * x      in-out (ldx, npar): X in rows 1..nobs; X~ on return.
- * ldx    in: leading dimension of x, >= nobs.
+ * ldx    in: leading dimension of x, >= nobs (else 2).
  * nobs   in: number of rows transformed.
  * npar   in: number of columns.
  * nrank  in: w, the number of penalised coefficients (the rank r from
  *        dsgdc_), 0 <= nrank <= npar; nrank = 0 gives X~ = X*P.
  * sig    in (ldsig, npar): the QR form of R1' from dsgdc_; its diagonal is
  *        replaced during the call and restored before it returns.
- * ldsig  in: leading dimension of sig.
+ * ldsig  in: leading dimension of sig, >= npar when nrank > 0 (else 2).
  * qrv    in (nrank): its auxiliary vector.
  * ipvt   in (npar): the Cholesky pivot; written while the columns are
  *        permuted and restored on return.
  * work   work (npar): one row.
- * info   out: 0; 1 when U_S has a zero diagonal element: the columns of x
- *        are then permuted by P and no row is transformed. */
+ * info   out: 0; 2 when ldx < nobs (with nobs, npar > 0) or ldsig < npar
+ *        (with nrank > 0), checked first, nothing else written; 1 when U_S
+ *        has a zero diagonal element: the columns of x are then permuted by
+ *        P and no row is transformed. */
 void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* npar,
             const int32_t* nrank, double* sig, const int32_t* ldsig, const double* qrv,
             int32_t* ipvt, double* work, int32_t* info) TARN_NOEXCEPT;
@@ -1280,6 +1338,7 @@ void dcrtz_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* n
  * job    in: its last two decimal digits, read as for dsvdc_: tens digit
  *        (job mod 100)/10 for U, units digit job mod 10 for V, as above (a
  *        negative tens digit counts as 2 or more, as in dsvdc_).
+ * The leading dimensions lda, ldu and ldv are not checked, as for dsvdc_.
  * info   out: 0, or the code of the failed decomposition of R1' (as dsvdc_
  *        reports it; the outputs are then partly written). nrow < ncol is
  *        refused with info = ncol (no singular value computed) and nothing
@@ -1319,7 +1378,9 @@ void dtsvdc_(double* a, const int32_t* lda, const int32_t* nrow, const int32_t* 
  * trunc  in: 0 full decomposition, otherwise truncated.
  * info   out, checked in this order before anything is written: 1 lwork too
  *        short; 2 trtol < 0; 3 n' < w and npar > ldx; 8 nrank < 0, nrank >
- *        npar or n' < 0 (fewer observations than unpenalised columns). Then
+ *        npar or n' < 0 (fewer observations than unpenalised columns); 9
+ *        ldx < nobs (with nobs, npar > 0), or ldv < w when there is a
+ *        singular triplet to store (min(n', w) > 0). Then
  *        4 / 5 when n' < w and the truncated / full decomposition failed,
  *        6 / 7 when n' >= w and the truncated / full decomposition failed.
  *        When min(n', w) = 0 there is nothing to decompose: nsv = 0,
@@ -1356,7 +1417,7 @@ void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* np
  * x      in-out (ldx, npar): X; the canonical form on return.
  * ldx    in: leading dimension of x, >= nobs and >= npar.
  * sig    in-out (ldsig, npar): Sigma (upper triangle); its factorisation.
- * ldsig  in: leading dimension of sig, >= npar.
+ * ldsig  in: leading dimension of sig, >= npar (else 5).
  * nobs   in: number of observations, > 0.
  * npar   in: number of coefficients, > 0.
  * nnull  in-out: null-space dimension, 0 <= nnull < npar and nnull <= nobs;
@@ -1379,7 +1440,7 @@ void dzdc_(double* x, const int32_t* ldx, const int32_t* nobs, const int32_t* np
  * info   out: checked in this order, each writing nothing but info:
  *        1 nobs <= 0, npar <= 0, nnull < 0, w <= 0, nnull > nobs, ldx < nobs,
  *          ldx < npar or trtol < 0;
- *        2 ldec too short; 3 lwork too short; 4 liwork < w.
+ *        2 ldec too short; 3 lwork too short; 4 liwork < w; 5 ldsig < npar.
  *        Then 11 Sigma has numerical rank above npar - nnull; 21 U_S singular;
  *        31 to 38 the codes 1 to 8 of dzdc_ (38: the raised nnull exceeds
  *        nobs); -3 success with nnull raised. A numerically zero Sigma
@@ -1405,7 +1466,7 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *   y       in-out (nobs): the response; on return the fitted values.
  *   sig     in-out (ldsig, npar): Sigma in its upper triangle; on return its
  *           factorisation (ddcom_).
- *   ldsig   in: leading dimension of sig, >= npar.
+ *   ldsig   in: leading dimension of sig, >= npar (else 105).
  *   nobs    in: number of observations, > 0.
  *   npar    in: number of coefficients, > 0.
  *   nnull   in-out: null-space dimension, 0 <= nnull < npar and nnull <=
@@ -1452,25 +1513,44 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *           the job of the criterion driver (hundreds digit diagnostics
  *           against the true values in hatd, tens digit the caller's
  *           lgrange, units digit the hat diagonal).
- *   info    out, checked in this order, codes 1 to 4 writing nothing but
+ *   info    out, checked in this order, codes 1 to 6 writing nothing but
  *           info and iout(2):
  *      1    nobs <= 0, npar <= 0, nnull < 0 or nnull >= npar
  *      2    lwork too short
  *      3    liwork too short
  *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
+ *      5    y(1..nobs), or with the diagnostics hatd(1..nobs), holds a value
+ *           that is not finite
+ *      6    X (rows 1..nobs) or the upper triangle of Sigma holds a value
+ *           that is not finite (checked once ldx >= nobs and ldsig >= npar;
+ *           otherwise the reduction refuses the call with 101 or 105)
  *   then
  *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
- *               nnull > nobs), 111 (Sigma has rank above npar - nnull), 121,
- *               131 to 138; the arrays hold what the reduction left
+ *               nnull > nobs), 105 (ldsig < npar), 111 (Sigma has rank
+ *               above npar - nnull), 121, 131 to 138 (134 to 137 from a
+ *               design at the limits of double, whose products overflow);
+ *               the arrays hold what the reduction left
  *      200 + c  the criterion driver failed with code c: 201 when the
  *               reduction raised nnull to npar (Sigma numerically zero,
- *               nothing penalised), 205 an inverted caller's interval, 211,
- *               212, 221, 222 (dsnsm1_ also 206: imeth outside 0..2); the
- *               arrays hold what the criterion driver left
+ *               nothing penalised), 205 a caller's interval inverted, with
+ *               an end that is not finite or with pow(10, lgrange(2))
+ *               infinite, 208 singular values from the reduction that are
+ *               not finite, 211, 212, 214 (sv(1)^2 underflows with a
+ *               computed interval: a design below about 1e-154 in scale),
+ *               216 (the response's sums of squares overflow), 217 (the
+ *               search ended where n*lambda, RSS or trace overflows), 221,
+ *               222, 223 (sv(1)^2 overflows: a design above about 1e154 in
+ *               scale), 231 (the fit is not finite, for example a penalty
+ *               value beyond the range of double) (dsnsm1_ also 206: imeth
+ *               outside 0..2); the arrays hold what the criterion driver
+ *               left
  *      -3   success, nnull was raised; a warning of the criterion driver is
  *           then not reported
  *      -1, -2  success with the criterion driver's warning (t at an end of
  *           the interval)
+ *           On success (info <= 0) lambda, the penalty value, RSS, trace,
+ *           fitsum(5), the coefficients, the fitted values and the hat
+ *           diagonal asked for are finite.
  *   imeth   in: dsnsm1_ only: 0 generalized maximum likelihood, 1
  *           generalized cross-validation (dsnsm_'s results), 2 unbiased risk.
  * gcvcom_ is left as the search leaves it; not safe to run concurrently with
@@ -1580,14 +1660,17 @@ double dvl31_(const double* lgnlam, const double* sv, const double* zr,
  *     negative and no row reaches twice it), the row of the smallest ordered
  *     value is taken (ties to the later row), or row 1 when every value is
  *     NaN. The bracket is the chosen t plus and minus h, so the result may
- *     fall up to one step outside [tlo, thi].
+ *     fall up to one step outside [tlo, thi]; where the bracket's width
+ *     would overflow (ends near the limits of double, such as tlo =
+ *     -1e308), it is clipped to [tlo, thi] instead.
  *   ngrid = 1: row 1 holds the midpoint (tlo + thi)*0.5 and its value; the
  *     bracket is [tlo, thi].
  *   ngrid <= 0: crittab is not touched; the bracket is [tlo, thi].
  * Then exactly 50 golden-section steps with c1 = 0.3819660112501051 and
  * c2 = 0.6180339887498949, keeping the left part when f1 <= f2 or either is
- * NaN; the result is the midpoint of the final bracket, whose width is
- * c2^50 of the first. */
+ * NaN; the result is the midpoint of the final bracket, (a + b)*0.5, or
+ * a*0.5 + b*0.5 where a + b overflows; the final bracket's width is c2^50
+ * of the first. */
 double dvmin_(const double* tlo, const double* thi, const double* sv, const double* zr,
               const int32_t* nsv, const int32_t* ngrid, double* crittab, const int32_t* ldcrit,
               double* critmin, int32_t* info) TARN_NOEXCEPT;
@@ -1628,21 +1711,29 @@ double dgmin1_(const double* tlo, const double* thi, const double* sv, const dou
  *   rsstr     (out, 2) RSS and T of the last evaluation, which is at t
  *   keeprange (in) 0: compute lgrange; other: use the caller's
  *   imeth     (in) dvlop1_ only: the criterion code
- *   info      (out)
+ *   info      (out), checked in the order 5, 1, 2, 4 or 3, 6:
  *      0  success
  *      1  sv(1) = 0
  *      2  sv(nsv) is not positive (or nsv < 0)
- *      3  keeprange != 0 and lgrange(1) > lgrange(2)
+ *      3  keeprange != 0 and lgrange(1) > lgrange(2), an end not finite,
+ *         or pow(10, lgrange(2)) infinite (an upper end above about
+ *         308.25; a lower end whose 10^t underflows to 0 is accepted)
  *      4  keeprange = 0 and nsv < 1: no smallest singular value to derive
  *         lgrange(1) from
  *      5  dvlop1_ only: imeth outside 0..2 (tested first, after the block
  *         is loaded)
+ *      6  zr(1..nsv), sv(1..nsv), ssfix or ssnull not finite (a sum of
+ *         squares overflows for responses beyond about 1e154)
+ *      7  the search ended at a t whose nlam = 10^t, RSS or trace is not
+ *         finite (for example singular values near the top of the range,
+ *         where the criterion keeps falling beyond n*lambda = 10^308.25):
+ *         every output is written as on success; no fit exists there
  *     -1  the chosen t is at or below lgrange(1), or lgrange is one point
  *     -2  the chosen t is at or above lgrange(2)
  * gcvcom_.nobs, nnull and rssfix are stored before anything is checked; on
- * codes 1 to 5 nothing else is written (lgrange, crittab, nlam, srchsum,
- * rsstr and gcvcom_.rsscur, trcur keep their contents). On -1 and -2 every
- * output is complete. */
+ * codes 1 to 6 nothing else is written (lgrange, crittab, nlam, srchsum,
+ * rsstr and gcvcom_.rsscur, trcur keep their contents). On 0, -1 and -2
+ * every output is complete, and t, nlam, RSS and trace are finite. */
 void dvlop_(const double* zr, const double* sv, const int32_t* n, const int32_t* nnull,
             const int32_t* nsv, const double* ssfix, const double* ssnull, double* lgrange,
             const int32_t* ngrid, double* nlam, double* crittab, const int32_t* ldcrit,
@@ -1803,9 +1894,10 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
 
 /* Criterion drivers: choose the smoothing parameter of a decomposed problem
  * and return the fit. In this order: validation (nothing written on a
- * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none),
- * drsap_, the search (dvlop_ or dvlop1_), dpmse_ if asked, the coefficients
- * (dcfcr_ or dcfcr1_), dpdcr_ over y, ddiag_ if asked.
+ * refusal), nsv = the largest j <= J with sv(j)*sv(j) > 0 (0 if none), the
+ * refusal of data that are not finite, drsap_, the search (dvlop_ or
+ * dvlop1_), dpmse_ if asked, the coefficients (dcfcr_ or dcfcr1_), dpdcr_
+ * over y, ddiag_ if asked.
  * job digits (integer division, so larger values count too):
  *   job/100 != 0       diagnostics: hatd holds the true values on entry and
  *                      their rotated form Q'hatd on return; crittab column 3
@@ -1828,13 +1920,25 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *            written):
  *       0, -1, -2  success, with the search's warning: -1 the chosen t at or
  *                  below lgrange(1), or a one-point interval; -2 at or above
- *                  lgrange(2)
- *      11, 12, 14  the search refused (sv(1) = 0; sv(nsv) negative; no
+ *                  lgrange(2). fitsum(1..4), srchsum(1), coef, y and the
+ *                  hat diagonal asked for are then finite.
+ *      11, 12, 14, 16  the search refused (sv(1) = 0; sv(nsv) negative; no
  *                  component although sv(1) != 0, with a computed interval:
  *                  sv(1)^2 underflows, or no direction lies outside the null
- *                  space; see dvlop_). y holds the rotated response and
- *                  gcvcom_ the search's input fields; nothing else is
- *                  written, fitsum included.
+ *                  space; 16: the rotated response or its sums of squares
+ *                  not finite, a response beyond about 1e154; see dvlop_).
+ *                  y holds the rotated response and gcvcom_ the search's
+ *                  input fields; nothing else is written, fitsum included.
+ *      17          the search ended at a t whose n*lambda, RSS or trace is
+ *                  not finite (see dvlop_): the search results, fitsum(3),
+ *                  fitsum(4) and gcvcom_ are written, y holds the rotated
+ *                  response; fitsum(1), fitsum(2) and coef are not written.
+ *      23          sv(1)^2 overflows (singular values above about 1.3e154):
+ *                  the recovery's factor sv/(sv^2 + n*lambda) would be 0 and
+ *                  the fit would lose that component. The search results,
+ *                  fitsum(1), (3), (4) and the requested diagnostics are
+ *                  written; y holds the rotated response; fitsum(2) and coef
+ *                  are not written.
  *      21, 22      the recovery refused (21: R ill-conditioned; 22, semi-norm
  *                  drivers only: the penalty triangle has a zero diagonal
  *                  element). The search results, fitsum(1) to (4) (fitsum(2)
@@ -1842,8 +1946,14 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *                  and the requested diagnostics are written; y holds the rotated
  *                  response with its components shrunk, coef intermediate
  *                  values, and hatd is not the hat diagonal.
- * gcvcom_ is left as the search leaves it. The leading dimensions of the
- * factors are the caller's to get right; only ldcrit is checked. */
+ *      31          the fit is not finite: the penalty value, a coefficient,
+ *                  a fitted value or a hat value overflowed or is NaN
+ *                  (factors with values that are not finite, or data at the
+ *                  limits of double, for example a null-space triangle with
+ *                  subnormal entries). Every output is written as on
+ *                  success.
+ * gcvcom_ is left as the search leaves it. The leading dimensions are
+ * checked (codes below); the factors' entries are the caller's. */
 
 /* dgcv_ (generalized cross-validation, via dvlop_) and dgcvnew_ (criterion
  * imeth, via dvlop1_; imeth = 1 gives dgcv_'s results bit for bit): the
@@ -1874,6 +1984,12 @@ void dcfcr1_(double* tq, const int32_t* ldtq, const int32_t* nnull, const double
  *      4  lwork < nfree + n
  *      5  tens digit of job set and lgrange(1) > lgrange(2)
  *      6  dgcvnew_ only: imeth outside 0..2
+ *      5  tens digit of job set and an end of lgrange not finite, or
+ *         pow(10, lgrange(2)) infinite (after 6, so that a call refused
+ *         with 6 before keeps that code)
+ *      7  ldxd < n or ldsig < npar
+ *      8  y(1..n), the singular values used, dec(npar+1..npar+nsv), or,
+ *         with the diagnostics, hatd(1..n) not finite
  *   and the codes above. */
 void dgcv_(double* xd, const int32_t* ldxd, double* y, double* sig, const int32_t* ldsig,
            const int32_t* n, const int32_t* npar, const int32_t* nnull, int32_t* ipvt,
@@ -1912,7 +2028,11 @@ void dgcvnew_(double* xd, const int32_t* ldxd, double* y, double* sig, const int
  *      1  nuniq <= 0, nnull <= 0 or nuniq - nnull <= 0
  *      2  ngrid < 0 or ldcrit < ngrid
  *      3  lwork < n + nnull or lwork < 2*nuniq - nnull
- *      4  tens digit of job set and lgrange(1) > lgrange(2)
+ *      4  tens digit of job set and lgrange(1) > lgrange(2), an end not
+ *         finite, or pow(10, lgrange(2)) infinite
+ *      5  ldxd < nuniq or ldtq < nuniq
+ *      6  y(1..nuniq), the singular values used, sv(1..nsv), or ssrep, or,
+ *         with the diagnostics, hatd(1..nuniq) not finite
  *   and the codes above (no 22). */
 void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nuniq,
             const int32_t* n, double* tq, const int32_t* ldtq, const int32_t* nnull,
@@ -1951,20 +2071,20 @@ void dgcv1_(const double* xd, const int32_t* ldxd, double* y, const int32_t* nun
  *   xd     (out) ldxd by ncol design: column 1 = c_0; column 1+k, k = 1..m,
  *                = 2 (c_k co + d_k s); column L (only when ncol = nfour)
  *                = 0.5 c_u cn; column L+k, k = 1..m, = 2 (c_k s - d_k co).
- *   ldxd   (in)  leading dimension of xd, >= n.
+ *   ldxd   (in)  leading dimension of xd, >= n (else 5).
  *   hval   (out) the product series at the points, length n.
  *   pen    (out) ldpen by ncol diagonal penalty: rows and columns 1..ncol are
  *                zero except pen(1+k,1+k) = pen(L+k,L+k) = (2 pi k)^(2 mord),
  *                k = 1..m, and, when ncol = nfour,
  *                pen(L,L) = 0.5 (pi nfour)^(2 mord).
- *   ldpen  (in)  leading dimension of pen, >= ncol.
+ *   ldpen  (in)  leading dimension of pen, >= ncol (else 5).
  *   fval   (out) f at the points, length n.
  *   gval   (out) g at the points, length n.
  *   info   (out) 0 success; 1 nfour < 2 or n < 2; 2 nfour odd; 3 ncol even
  *                and not nfour; 4 ncol odd and greater than nfour, or below
- *                1 (the design has no columns for frequencies u and above).
- *                The checks run in this order. On codes 1 to 4 only info is
- *                written. */
+ *                1 (the design has no columns for frequencies u and above);
+ *                5 ldxd < n or ldpen < ncol. The checks run in this order.
+ *                On codes 1 to 5 only info is written. */
 void mkxys_(const int32_t* nfour, const int32_t* n, const int32_t* ncol, const int32_t* mord,
             const double* x, const double* fcoef, double* xd, const int32_t* ldxd, double* hval,
             double* pen, const int32_t* ldpen, double* fval, double* gval,

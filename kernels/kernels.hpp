@@ -81,6 +81,33 @@ inline void dset(fint n, double alpha, double* x) { dset(n, alpha, unit(x)); }
 inline void iset(fint n, fint ivalue, fint* x) { iset(n, ivalue, unit(x)); }
 inline fint idamin(fint n, const double* x) { return idamin(n, unit(x)); }
 
+// Whether x(1..n) are all finite, neither infinite nor NaN (true for n <= 0).
+// The drivers refuse data that can only give NaN with it.
+inline bool all_finite(idx n, const double* x)
+{
+    for (idx i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i])) return false;
+    }
+    return true;
+}
+// Whether rows 1..nrow of columns 1..ncol of a are all finite.
+inline bool all_finite(Mat<const double> a, fint nrow, idx ncol)
+{
+    for (idx j = 0; j < ncol; ++j) {
+        if (!all_finite(nrow, a.data() + j * idx(a.ld()))) return false;
+    }
+    return true;
+}
+// Whether the upper triangle of the order-n matrix a is finite (the part a
+// symmetric penalty is read from).
+inline bool upper_finite(Mat<const double> a, fint n)
+{
+    for (fint j = 1; j <= n; ++j) {
+        if (!all_finite(j, a.col(j))) return false;
+    }
+    return true;
+}
+
 // Panels: up to `panel` columns at once, each column receiving exactly the
 // operations of the single-vector kernel, in the same order; only the
 // columns are interleaved. The _plain forms do one column at a time through

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarn {
 namespace {
@@ -562,6 +563,10 @@ constexpr fint planes_recorded = 2048;
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
            Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info)
 {
+    info = 0;
+    // A negative dimension describes no matrix: nothing is read or written
+    // (nrow - 1 and ncol - 2 below could not even be formed at INT32_MIN).
+    if (nrow < 0 || ncol < 0) return;
     const fint du = job % 100 / 10;
     const fint dv = job % 10;
     const bool wantu = du != 0;
@@ -572,7 +577,6 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     Vec<double> s = sval;
     Vec<double> e = esup;
 
-    info = 0;
     if (ncol <= fused_cols) {
         bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
     } else {
@@ -580,7 +584,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     }
 
     // The bidiagonal matrix of order m; for a wide A its last row is zero.
-    fint m = std::min(nrow + 1, ncol);
+    fint m = fint(std::min(std::int64_t(nrow) + 1, std::int64_t(ncol))); // nrow + 1 may not fit
     if (ncr < ncol && nrow >= 1) s(ncr + 1) = a(ncr + 1, ncr + 1);
     if (nrow < m) s(m) = 0.0;
     if (nrr + 1 < m) e(nrr + 1) = a(nrr + 1, m);

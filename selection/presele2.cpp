@@ -7,14 +7,22 @@
 //     the smallest wins and the later candidate wins ties;
 //   step k >= 2: r = sum x(j)^2 over j = k..n; r < 1e-40 excludes the
 //     candidate for the rest of the call; otherwise score = (sum x(j)y(j))^2 / r,
-//     the largest wins, the earlier candidate wins ties, a score of 0 never wins.
+//     the largest wins, the earlier candidate wins ties, a score of 0 never
+//     wins. While the residual sum of squares exceeds s ||y||^2, s = n (k-1)
+//     (16 eps)^2, a candidate whose r is at most s times its squared norm
+//     (rounding noise of the k-1 reflections: it lies in the span of the
+//     selected columns) is passed over.
 // The fitted values of size j are those of size j-1 plus (ycomp(j)/hdiag(j))
 // times the part of the new column orthogonal to the first j-1 ones.
 //
-// Two choices of this library: a candidate whose step-1 score is not a number
-// (a zero column, 0/0, or products that overflow) never wins the step; and a
-// step that finds no candidate ends the selection, with isel(k..nmax) = 0
-// marking the steps not made and nothing else written for them.
+// Choices of this library: a candidate whose step-1 score is not a number (a
+// zero column, 0/0, a column or a response with a value that is not finite)
+// never wins the step; a column whose x'x leaves the normal range (its
+// largest entry normal) is scored and fitted through its copy scaled by a
+// power of two, so that its fit agrees with its residual sum of squares;
+// and a step that finds no
+// candidate ends the selection, with isel(k..nmax) = 0 marking the steps not
+// made and nothing else written for them.
 
 #include "selection.hpp"
 
@@ -22,11 +30,38 @@
 #include "tarn.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace tarn {
 namespace {
 constexpr double step1_best = 9e30; // step-1 scores above this never win
 constexpr double dependent = 1e-40; // remaining squared norm below this: numerically dependent
+constexpr double eps = 0x1p-52;     // the spacing of the doubles at 1
+
+// (16 sqrt(n m) eps)^2: a squared norm at most this share of the one it came
+// from is rounding noise of m reflections of n rows, whose errors are
+// typically of the order of sqrt(n m) eps times the norm reflected (16 is
+// the margin).
+double noise_share(fint n, fint m)
+{
+    const double rel2 = double(n) * double(m) * (16.0 * eps) * (16.0 * eps);
+    return rel2;
+}
+
+// Whether the remaining squared norm r of a candidate at step k (rows k..n,
+// after the reflections of steps 1..k-1) is rounding noise: at most the
+// noise share of k-1 reflections of the column's squared norm, which the
+// reflections keep (rows 1..k-1 plus r). Such a column lies in the span of
+// the selected ones, and a reflection formed from it would point along the
+// rounding errors alone.
+bool in_span(fint n, fint k, const double* z, double r)
+{
+    double head = 0.0;
+    for (idx j = 0; j < k - 1; ++j) head += z[j] * z[j];
+    const double norm2 = head + r;
+    return norm2 <= DBL_MAX && r <= noise_share(n, k - 1) * norm2;
+}
 
 // H (the unit reflection vector h, all n rows) applied to each column of a
 // panel, as applyhouseholder does it: the products h'z side by side, then
@@ -91,13 +126,33 @@ void update_and_sums(fint n, fint k, const double* h, Vec<const double> y, fint 
     }
 }
 
-// fitv(:,1) = (a/b) x with a = x'y and b = x'x over all n rows.
-void first_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
+// fit := (a/b) x with a = x'y and b = x'x over all n rows, the least-squares
+// fit of y on the column x. When x'x leaves the normal range (it overflows,
+// or underflows with x finite and not zero), a/b would be 0 or infinite: the
+// quotient is then formed from u = 2^-e x, 2^e the power of two just above
+// the largest |x(i)|, and the fit is (u'y / u'u) u, the same vector in exact
+// arithmetic (scaling by a power of two is exact). A zero column keeps its
+// 0/0, a column with a value that is not finite its NaN, and a column of
+// subnormal numbers (too few bits for its reflection to be accurate) its
+// 0/0 or infinite quotient, so that it never wins a step.
+void column_fit(fint n, const double* x, Vec<const double> ywork, double* fit)
 {
     const double a = ddot(n, x, ywork.data());
     const double b = ddot(n, x, x);
-    const double f = a / b;
-    for (idx i = 0; i < n; ++i) fit[i] = f * x[i];
+    double big = 0.0;
+    if (!(b >= DBL_MIN && b <= DBL_MAX)) {
+        for (idx i = 0; i < n; ++i) big = std::max(big, std::fabs(x[i]));
+    }
+    if (!(big >= DBL_MIN && big <= DBL_MAX)) {
+        const double f = a / b;
+        for (idx i = 0; i < n; ++i) fit[i] = f * x[i];
+        return;
+    }
+    int e = 0;
+    std::frexp(big, &e);
+    for (idx i = 0; i < n; ++i) fit[i] = std::ldexp(x[i], -e);
+    const double g = ddot(n, fit, ywork.data()) / ddot(n, fit, fit);
+    for (idx i = 0; i < n; ++i) fit[i] = g * fit[i];
 }
 } // namespace
 
@@ -110,13 +165,14 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
 
     iset(ncand, 0, iused.data());
     dset(n, 0.0, hvec.col(1));
+    const double ynorm2 = ddot(n, ywork.data(), ywork.data()); // kept by the reflections
 
     // Forced columns, in order, without scores or dependence tests.
     if (nforce != 0) {
         isel(1) = 1;
         iused(1) = 1;
         householder(n, 1, xwork.col(1), hvec.col(1), hdiag);
-        first_fit(n, xwork.col(1), ywork, fitv.col(1));
+        column_fit(n, xwork.col(1), ywork, fitv.col(1));
         for (fint k = 2; k <= nforce; ++k) {
             applyhouseholder(n, hvec.col(k - 1), ywork.data());
             ycomp(k - 1) = ywork(k - 1);
@@ -155,12 +211,9 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
         if (k == 1) {
             for (fint i = nforce + 1; i <= ncand; ++i) {
                 if (iused(i) == 1) continue;
-                const double* x = xwork.col(i);
-                const double a = ddot(n, x, ywork.data());
-                const double b = ddot(n, x, x);
-                const double f = a / b;
                 double* e = resid.data();
-                for (idx j = 0; j < n; ++j) e[j] = f * x[j] - ywork.data()[j];
+                column_fit(n, xwork.col(i), ywork, e);
+                for (idx j = 0; j < n; ++j) e[j] = e[j] - ywork.data()[j];
                 const double score = ddot(n, e, e);
                 // '<=' rather than "not '>'": a score that is not a number never wins.
                 if (score <= best) {
@@ -171,6 +224,14 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
         } else {
             // The available candidates a panel at a time: H_(k-1), then the
             // sums on rows k..n, then the tests and scores in candidate order.
+            // While the residual is more than rounding noise of y, a
+            // candidate in the span of the selected columns is passed over
+            // (it stays available): its score would be a real part of the
+            // residual credited to a direction of rounding errors, and the
+            // fitted values would not match the residual sum. Once the
+            // residual is noise itself, every candidate is, and the fit is
+            // exact to rounding whichever is taken.
+            const bool residual_real = rss(k - 1) > noise_share(n, k - 1) * ynorm2;
             fint i = nforce + 1;
             while (i <= ncand) {
                 fint ids[panel];
@@ -192,7 +253,9 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
                     }
                     const double score = p[q] * p[q] / r[q];
                     // Strict '<': on equal scores the earlier candidate stays.
-                    if (best < score) {
+                    // The span is tested only for a candidate that would lead
+                    // (a few per step): the others cannot be chosen anyway.
+                    if (best < score && !(residual_real && in_span(n, k, cols[q], r[q]))) {
                         best = score;
                         isel(k) = ids[q];
                     }
@@ -209,7 +272,7 @@ void presele2(Mat<double> xwork, fint n, fint ncand, Vec<double> ywork, fint nfo
         dcopy(k - 1, xwork.col(c), w2.data());
         iused(c) = 1;
         householder(n, k, xwork.col(c), hvec.col(k), hdiag);
-        if (k == 1) first_fit(n, xwork.col(c), ywork, fitv.col(1));
+        if (k == 1) column_fit(n, xwork.col(c), ywork, fitv.col(1));
     }
 }
 } // namespace tarn

@@ -30,6 +30,7 @@ constexpr fint bad_size = 1;          // nfour < 2 or n < 2
 constexpr fint odd_nfour = 2;         // nfour is odd
 constexpr fint even_ncol = 3;         // ncol is even and differs from nfour
 constexpr fint ncol_out_of_range = 4; // ncol is odd and outside 1..nfour-1
+constexpr fint short_lead = 5;        // ldxd < n or ldpen < ncol
 
 constexpr double twopi = 6.283185307179586; // every angle is formed from it
 
@@ -73,6 +74,8 @@ void mkxys(fint nfour, fint n, fint ncol, fint mord, Vec<const double> x, Vec<co
     // columns this design does not define; below 1 there is no column at all.
     info = ncol_out_of_range;
     if (ncol != nfour && (ncol < 1 || ncol > nfour)) return;
+    info = short_lead;
+    if (xd.ld() < n || pen.ld() < ncol) return;
     info = ok;
 
     const Records rec{fcoef.data()};

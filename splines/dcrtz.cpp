@@ -18,7 +18,8 @@
 
 namespace tarn {
 namespace {
-constexpr fint dcrtz_singular = 1; // U_S has a zero diagonal element
+constexpr fint dcrtz_singular = 1;   // U_S has a zero diagonal element
+constexpr fint dcrtz_short_lead = 2; // ldx < nobs, or ldsig < npar
 
 constexpr fint gather = 0;         // dcpmut job: column j becomes old column ipvt(j)
 constexpr fint apply_qt = 1000;    // dqrsl job: Q'y only
@@ -29,6 +30,11 @@ void dcrtz(Mat<double> x, fint nobs, fint npar, fint nrank, Mat<double> sig, Vec
            Vec<fint> ipvt, Vec<double> work, fint& info)
 {
     info = 0;
+    // Checked where the arrays are read: x with rows, sig with reflections.
+    if ((nobs > 0 && npar > 0 && x.ld() < nobs) || (nrank > 0 && sig.ld() < npar)) {
+        info = dcrtz_short_lead;
+        return;
+    }
     dcpmut(x, nobs, npar, ipvt, gather);
     // With no penalised coefficient Q_S is the identity and X~ = X·P.
     if (nrank <= 0) return;

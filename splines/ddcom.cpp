@@ -39,11 +39,13 @@ constexpr fint dzdc_wide_full_failed = 5;  // n' < w, full decomposition failed
 constexpr fint dzdc_trunc_failed = 6;      // n' >= w, truncated decomposition failed
 constexpr fint dzdc_full_failed = 7;       // n' >= w, full decomposition failed
 constexpr fint dzdc_bad_shape = 8;         // nrank outside 0..npar, or nobs < npar - nrank
+constexpr fint dzdc_short_lead = 9;        // ldx < nobs, or ldv < nrank
 
 constexpr fint ddcom_bad_dims = 1;    // a dimension out of range or trtol < 0
 constexpr fint ddcom_dec_short = 2;   // ldec too short
 constexpr fint ddcom_work_short = 3;  // lwork too short
 constexpr fint ddcom_iwork_short = 4; // liwork too short
+constexpr fint ddcom_ldsig_short = 5; // ldsig < npar
 constexpr fint stage_penalty = 10;    // offset of the codes of dsgdc
 constexpr fint stage_change = 20;     // offset of the codes of dcrtz
 constexpr fint stage_decompose = 30;  // offset of the codes of dzdc
@@ -99,6 +101,11 @@ void dzdc(Mat<double> x, fint nobs, fint npar, fint nrank, double trtol, Vec<dou
     }
     if (nrank < 0 || nrank > npar || np64 < 0) {
         info = dzdc_bad_shape;
+        return;
+    }
+    // Checked where the arrays are read: x with a row, v with a triplet.
+    if ((nobs > 0 && npar > 0 && x.ld() < nobs) || (std::min(np64, w64) > 0 && v.ld() < nrank)) {
+        info = dzdc_short_lead;
         return;
     }
 
@@ -180,6 +187,10 @@ void ddcom(Mat<double> x, Mat<double> sig, fint nobs, fint npar, fint& nnull, do
     }
     if (liwork < w64) {
         info = ddcom_iwork_short;
+        return;
+    }
+    if (sig.ld() < npar) {
+        info = ddcom_ldsig_short;
         return;
     }
 

@@ -20,6 +20,7 @@ constexpr fint bad_sizes = 1;  // nuobs, m, dim, ncov1 or ncov2 out of range, or
 constexpr fint bad_ncoef = 2;  // ncoef differs from npoly + nuobs + ncov1 + ncov2
 constexpr fint short_work = 3; // lwork < (npoly + nuobs) * npred
 constexpr fint bad_poly = 4;   // the monomial guard of dmaket tripped
+constexpr fint short_lead = 5; // ldxpred or ldspred < npred, or ldxu < nuobs
 } // namespace
 
 void dpred(Mat<const double> xpred, fint npred, fint dim, fint m, Mat<const double> xu,
@@ -42,6 +43,11 @@ void dpred(Mat<const double> xpred, fint npred, fint dim, fint m, Mat<const doub
     }
     if (std::int64_t(lwork) < (std::int64_t(npoly) + nuobs) * std::int64_t(npred)) {
         info = short_work;
+        return;
+    }
+    // The points are read only when there are some to predict at.
+    if (npred > 0 && (xpred.ld() < npred || xu.ld() < nuobs || (ncov > 0 && spred.ld() < npred))) {
+        info = short_lead;
         return;
     }
 

@@ -23,11 +23,13 @@
 // the scratch of the monomials and the semi-norm driver's integers.
 //
 // The replicate search writes iwork(1..2 nobs), so that length is checked
-// before it. A problem without penalised coefficients (nu <= nt) is refused
-// after the search with the code the semi-norm driver gives it, before the
-// incomplete design would be assembled. The lengths checked cover the layout
-// and what the semi-norm driver checks, so a length that passes is never
-// refused further on. Sizes are formed in 64 bits, saturating.
+// before it, and then the caller's observations (their leading dimensions,
+// then finite values). A problem without penalised coefficients (nu <= nt)
+// is refused after the search with the code the semi-norm driver gives it,
+// before the incomplete design would be assembled. The lengths checked
+// cover the layout and what the semi-norm driver checks, so a length that
+// passes is never refused further on. Sizes are formed in 64 bits,
+// saturating.
 
 #include "splines/drivers.hpp"
 
@@ -47,6 +49,8 @@ constexpr fint info_short_work = 3;
 constexpr fint info_short_iwork = 4;
 constexpr fint info_bad_poly = 5;       // the monomial guard of dmaket
 constexpr fint info_rank_deficient = 6; // the semi-norm driver raised the null space
+constexpr fint info_short_lead = 7;     // lddes < nobs, or lds < nobs with covariates
+constexpr fint info_not_finite = 8;     // des, s, y or the true values not finite
 constexpr fint seminorm_offset = 1000;  // a code c > 0 of the semi-norm driver
 constexpr fint seminorm_no_penalty = 1; // its code for nnull >= npar
 
@@ -79,6 +83,16 @@ void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nc
         info = info_short_iwork;
         return;
     }
+    const idx ncov = idx(ncov1) + ncov2; // in idx, so that the sum cannot overflow
+    if (!rows_held(des, s, nobs, ncov)) {
+        info = info_short_lead;
+        return;
+    }
+    const fint cjob = job - 1000 * (job / 1000); // the criterion digits dsnsm hands on
+    if (!observations_finite(des, dim, s, ncov, y, nobs, cjob / 100 != 0, hatd)) {
+        info = info_not_finite;
+        return;
+    }
     const Vec<fint> perm(iwork.data());
     const Vec<fint> rep(iwork.data() + idx(nobs));
     double no_weight = 0.0; // not computed
@@ -88,7 +102,6 @@ void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nc
     iout(4) = nu;
     iout(2) = clamp_count(nnull64 + nu);
     for (fint j = 1; j <= dim; ++j) dprmut(des.col(j), nobs, perm, scatter);
-    const idx ncov = idx(ncov1) + ncov2; // in idx, so that the sum cannot overflow
     for (idx j = 0; j < ncov; ++j) dprmut(s.data() + j * idx(s.ld()), nobs, perm, scatter);
     prmut(rep, nobs, perm, scatter);
     if (rinfo != dreps_ok) {

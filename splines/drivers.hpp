@@ -10,6 +10,7 @@
 #define TARN_SPLINES_DRIVERS_HPP
 
 #include "kernels/frame.hpp"
+#include "kernels/kernels.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -38,9 +39,10 @@ namespace tarn {
 //   summary and fitsum(5) = 1 / (s/nobs/lambda + 1) with s the tail sum of
 //   the truncation (1 without truncation).
 // info: 0; 1 nobs, npar or nnull out of range or nnull >= npar; 2 work short;
-// 3 iwork short; 4 ngrid < 0, ngrid > crittab.ld() or trtol < 0 (1 to 4
-// write nothing but iout(2) = npar); 100 + c the reduction's code c; 200 + c
-// the criterion driver's code c; -3 success with nnull raised (it hides a
+// 3 iwork short; 4 ngrid < 0, ngrid > crittab.ld() or trtol < 0; 5 y (or the
+// true values of the diagnostics) not finite; 6 X or Sigma not finite (1 to
+// 6 write nothing but iout(2) = npar); 100 + c the reduction's code c; 200 +
+// c the criterion driver's code c; -3 success with nnull raised (it hides a
 // warning of the criterion driver); -1, -2 the criterion driver's warnings.
 void dsnsm(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar, fint& nnull,
            Vec<double> hatd, double trtol, Vec<double> lgrange, fint ngrid, Vec<double> fitsum,
@@ -72,6 +74,23 @@ inline std::int64_t size_mul(std::int64_t a, std::int64_t b)
 inline fint clamp_count(std::int64_t n)
 {
     return n > std::numeric_limits<fint>::max() ? std::numeric_limits<fint>::max() : fint(n);
+}
+
+// The caller's observations, as the thin plate drivers check them before
+// they read them: leading dimensions that hold the nobs rows of the design
+// and, when there are any, of the ncov covariate columns; then finite
+// values in the design, the covariates, the response and, when the
+// diagnostics are asked for, the true values in hatd (anything else can
+// only give NaN).
+inline bool rows_held(Mat<const double> des, Mat<const double> s, fint nobs, idx ncov)
+{
+    return des.ld() >= nobs && (ncov == 0 || s.ld() >= nobs);
+}
+inline bool observations_finite(Mat<const double> des, fint dim, Mat<const double> s, idx ncov,
+                                Vec<const double> y, fint nobs, bool truths, Vec<const double> hatd)
+{
+    return all_finite(des, nobs, dim) && all_finite(s, nobs, ncov) && all_finite(nobs, y.data()) &&
+           (!truths || all_finite(nobs, hatd.data()));
 }
 
 // Thin plate smoothing spline of order m in dim variables with ncov

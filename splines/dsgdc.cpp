@@ -24,9 +24,11 @@
 namespace tarn {
 namespace {
 constexpr fint dsgdc_rank_too_large = 1; // r > npar - nnull
+constexpr fint dsgdc_ldsig_short = 2;    // ldsig < npar
 constexpr fint dsgdc1_work_short = 1;    // lwork < 2·npar
 constexpr fint dsgdc1_not_definite = 2;  // r < npar
 constexpr fint dsgdc1_svd_failed = 3;    // the SVD did not converge; npar holds its code
+constexpr fint dsgdc1_ldsig_short = 4;   // ldsig < npar
 
 constexpr fint cholesky_pivoting = 1; // dchdc job: pivot on the diagonal
 constexpr fint qr_no_pivoting = 0;    // dqrdc job
@@ -52,6 +54,10 @@ fint factor_and_rank(Mat<double> sig, fint npar, Vec<double> work, Vec<fint> ipv
 void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info)
 {
     info = 0;
+    if (npar > 0 && sig.ld() < npar) {
+        info = dsgdc_ldsig_short;
+        return;
+    }
     const fint r = factor_and_rank(sig, npar, qrv, ipvt);
     // npar - nnull in 64 bits: nnull is the caller's and is not checked here.
     const std::int64_t w = std::int64_t(npar) - nnull;
@@ -77,6 +83,10 @@ void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<dou
     }
     const fint n = npar;
     if (n <= 0) return;
+    if (sig.ld() < n) {
+        info = dsgdc1_ldsig_short;
+        return;
+    }
     for (fint j = 1; j <= n; ++j) sv(j) = 0.0;
     const fint r = factor_and_rank(sig, n, work, ipvt);
     if (r < n) {

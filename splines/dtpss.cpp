@@ -23,9 +23,12 @@
 // Nothing is written before the lengths that the next step writes have been
 // checked: the replicate search writes work(1..nobs) and iwork(1..2 nobs),
 // so those two lengths are checked before it, with the codes of the full
-// length checks that follow it. The full work length also covers what the
-// later stages check and use, so a length that passes is never refused
-// further on. Sizes are formed in 64 bits, saturating, so none wraps.
+// length checks that follow it. The caller's observations are checked (their
+// leading dimensions, then finite values) just before they are first read:
+// before the replicate search, or, without it, after the length checks. The
+// full work length also covers what the later stages check and use, so a
+// length that passes is never refused further on. Sizes are formed in 64
+// bits, saturating, so none wraps.
 
 #include "splines/drivers.hpp"
 
@@ -43,6 +46,8 @@ constexpr fint info_bad_argument = 1;      // nobs, m, dim, ncov or ngrid, or 2m
 constexpr fint info_covariates_differ = 2; // a shared design point with different covariates
 constexpr fint info_short_work = 3;
 constexpr fint info_short_iwork = 4;
+constexpr fint info_short_lead = 5;        // lddes < nobs, or lds < nobs with covariates
+constexpr fint info_not_finite = 6;        // des, s, y or the true values not finite
 constexpr fint setup_offset = 10;          // the monomial guard of the set-up
 constexpr fint decomposition_offset = 100; // the decomposition of the penalised block
 constexpr fint criterion_offset = 200;     // the criterion driver
@@ -60,6 +65,16 @@ std::int64_t work_needed(std::int64_t nobs, std::int64_t nu, std::int64_t nnull)
     const std::int64_t extra = nu > nnull ? std::max<std::int64_t>(0, 2 * nnull - nu)
                                           : std::max<std::int64_t>(0, nnull - nobs);
     return size_add(base, extra);
+}
+
+// The refusal of the caller's observations before the first read of them
+// (0 when they pass): leading dimensions too short, then values not finite.
+fint observations_refusal(Mat<const double> des, fint nobs, fint dim, Mat<const double> s,
+                          fint ncov, Vec<const double> y, bool truths, Vec<const double> hatd)
+{
+    if (!rows_held(des, s, nobs, ncov)) return info_short_lead;
+    if (!observations_finite(des, dim, s, ncov, y, nobs, truths, hatd)) return info_not_finite;
+    return 0;
 }
 } // namespace
 
@@ -97,6 +112,8 @@ void dtpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nco
             info = info_short_iwork;
             return;
         }
+        info = observations_refusal(des, nobs, dim, s, ncov, y, diagnostics, hatd);
+        if (info != 0) return;
         const Vec<fint> perm(iwork.data());
         const Vec<fint> rep(iwork.data() + idx(nobs));
         fint rinfo = dreps_ok;
@@ -120,7 +137,11 @@ void dtpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nco
         info = info_short_iwork;
         return;
     }
-    if (!replicates) wt(1) = 0.0; // no weights
+    if (!replicates) {
+        info = observations_refusal(des, nobs, dim, s, ncov, y, diagnostics, hatd);
+        if (info != 0) return;
+        wt(1) = 0.0; // no weights
+    }
 
     // The layout; the length checks bound every offset below lwork.
     const fint nnull = fint(nnull64);

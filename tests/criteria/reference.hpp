@@ -138,6 +138,13 @@ inline Search minimise(Meth m, const Problem& p, double tlo, double thi, int32_t
         s.best = best;
         a = s.grid[std::size_t(best)] - h;
         b = s.grid[std::size_t(best)] + h;
+        // This library's choice: a bracket whose width overflows is clipped
+        // to the interval.
+        if (!std::isfinite(b - a)) {
+            const double lo = std::min(tlo, thi), hi = std::max(tlo, thi);
+            a = std::min(std::max(a, lo), hi);
+            b = std::min(std::max(b, lo), hi);
+        }
     } else if (ngrid == 1) {
         const double mid = (tlo + thi) * 0.5;
         s.grid.push_back(mid);
@@ -164,7 +171,8 @@ inline Search minimise(Meth m, const Problem& p, double tlo, double thi, int32_t
             f2 = C(x2);
         }
     }
-    const double xm = (a + b) * 0.5;
+    double xm = (a + b) * 0.5;
+    if (std::isinf(xm)) xm = a * 0.5 + b * 0.5; // and a midpoint whose sum overflows
     s.info = 0;
     if (xm <= tlo || std::isnan(xm) || std::isnan(tlo)) s.info = -1;
     if (xm >= thi) s.info = -2;

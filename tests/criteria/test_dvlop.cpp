@@ -222,6 +222,18 @@ TEST(SearchDrivers, RefusalsLoadTheBlockAndWriteNothingElse)
          plain, 4},
         {"imeth 3", {{7, 2, 0.25, {3.0, 1.0}, zr}, 2, 1.0, 0, 5}, 0, 0, 3, 5},
         {"imeth -1, checked first", {{7, 2, 0.25, {0.0}, zr}, 1, 1.0, 0, 5}, 0, 0, -1, 5},
+        {"interval end not a number", {{7, 2, 0.25, {3.0, 1.0}, zr}, 2, 1.0, 1, 5}, nan, 1, plain,
+         3},
+        {"interval whose 10^t overflows", {{7, 2, 0.25, {3.0, 1.0}, zr}, 2, 1.0, 1, 5}, 0, 309,
+         1, 3},
+        {"inverted before data not finite", {{7, 2, nan, {3.0, 1.0}, zr}, 2, 1.0, 1, 5}, 1, 0,
+         plain, 3},
+        {"a component not finite", {{7, 2, 0.25, {3.0, 1.0}, {0.5, -HUGE_VAL}}, 2, 1.0, 0, 5}, 0,
+         0, plain, 6},
+        {"an infinite singular value", {{7, 2, 0.25, {HUGE_VAL, 1.0}, zr}, 2, 1.0, 1, 5}, 0, 1,
+         0, 6},
+        {"ssfix not a number", {{7, 2, nan, {3.0, 1.0}, zr}, 2, 1.0, 0, 5}, 0, 0, plain, 6},
+        {"ssnull infinite", {{7, 2, 0.25, {3.0, 1.0}, zr}, 2, HUGE_VAL, 0, 5}, 0, 0, 2, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

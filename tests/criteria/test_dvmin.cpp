@@ -68,6 +68,10 @@ std::vector<Case> cases()
         {"NaN on the first rows", vanishing, -400.0, 2.0, 5, any},
         {"-infinity on the last row", negative, 2.0, -400.0, 2, any},
         {"negative value at the lower end", negative, -3.0, 2.0, 4, any},
+        // Ends near the limits of double: n lambda underflows to 0 below
+        // about -323, where the criterion is constant.
+        {"bracket width overflows: clipped", p, -1e308, 0.0, 2, any},
+        {"bracket ends whose sum overflows", p, -1.7e308, -1e308, 0, any},
     };
 }
 
@@ -145,6 +149,15 @@ TEST(Minimisers, TheCasesReachTheirRules)
         EXPECT_TRUE(s.fallback);
         EXPECT_EQ(s.best, 0);
         EXPECT_LT(s.t, c.tlo);
+    }
+    for (const char* name :
+         {"bracket width overflows: clipped", "bracket ends whose sum overflows"}) {
+        // Every evaluation and the result stay finite (t +- h and a + b
+        // would overflow).
+        const Case c = find(name);
+        const ref::Search s = ref::minimise(ref::gcv, c.p, c.tlo, c.thi, c.ngrid);
+        EXPECT_TRUE(std::isfinite(s.t)) << name;
+        for (const auto& e : s.evals) EXPECT_TRUE(std::isfinite(e.t)) << name;
     }
     for (const auto& m : {ref::gcv, ref::ubr}) {
         // A NaN starting minimum is replaced by the first ordered value, where

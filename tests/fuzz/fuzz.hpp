@@ -290,6 +290,32 @@ inline bool trace_matches(double trace, const double* hatd, std::int64_t n)
     return std::fabs(double(n) - trace - sum) <= 1e-8 * double(n > 1 ? n : 1);
 }
 
+// Whether x(0..n-1) are all finite (true for n <= 0).
+inline bool finite(const double* x, std::int64_t n)
+{
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i])) return false;
+    }
+    return true;
+}
+
+// A caller's search interval the drivers accept: finite, ordered ends with a
+// finite 10^t at the upper one.
+inline bool usable_interval(double lo, double hi)
+{
+    return std::isfinite(lo) && std::isfinite(hi) && lo <= hi && std::isfinite(std::pow(10.0, hi));
+}
+
+// What a fitting driver's success (any info <= 0) promises: a finite fit
+// summary (nsum slots), t = srchsum(1), ncoef coefficients, n fitted values
+// and, when hatd is not null, n hat values.
+inline bool fit_is_finite(const double* fitsum, int nsum, const double* srchsum, const double* coef,
+                          std::int64_t ncoef, const double* y, std::int64_t n, const double* hatd)
+{
+    return finite(fitsum, nsum) && std::isfinite(srchsum[0]) && finite(coef, ncoef) &&
+           finite(y, n) && (hatd == nullptr || finite(hatd, n));
+}
+
 inline std::size_t count(std::int64_t n)
 {
     return n < 0 ? 0 : std::size_t(n);

@@ -26,7 +26,7 @@ using i64 = std::int64_t;
 
 // ddcom_'s checks, in their order; 0 when accepted.
 int32_t ddcom_refusal(i64 nobs, i64 npar, i64 nnull, i64 ldx, double trtol, i64 ldec, i64 lwork,
-                      i64 liwork)
+                      i64 liwork, i64 ldsig)
 {
     const i64 w = npar - nnull, np = nobs - nnull;
     if (nobs <= 0 || npar <= 0 || nnull < 0 || w <= 0 || ldx < nobs || npar > ldx || trtol < 0.0 ||
@@ -35,17 +35,19 @@ int32_t ddcom_refusal(i64 nobs, i64 npar, i64 nnull, i64 ldx, double trtol, i64 
     if (ldec < 2 * npar - nnull + w * w) return 2;
     if (lwork < nobs + w * (np + 1)) return 3;
     if (liwork < w) return 4;
+    if (ldsig < npar) return 5;
     return 0;
 }
 
 // dzdc_'s checks, in their order; 0 when accepted.
-int32_t dzdc_refusal(i64 nobs, i64 npar, i64 nrank, i64 ldx, double trtol, i64 lwork)
+int32_t dzdc_refusal(i64 nobs, i64 npar, i64 nrank, i64 ldx, double trtol, i64 lwork, i64 ldv)
 {
     const i64 w = nrank, np = nobs - (npar - nrank);
     if (lwork < w + nobs + w * std::min(std::max(np, i64(0)), w)) return 1;
     if (trtol < 0.0) return 2;
     if (np < w && npar > ldx) return 3;
     if (nrank < 0 || nrank > npar || np < 0) return 8;
+    if ((nobs > 0 && npar > 0 && ldx < nobs) || (std::min(np, w) > 0 && ldv < w)) return 9;
     return 0;
 }
 
@@ -98,7 +100,7 @@ void fuzz_ddcom(fuzz::Input& in)
     const int32_t nnull = in.byte() < 240 ? in.in(-1, 8) : in.wide(-1, 8);
     const i64 rows = std::max<i64>({nobs, npar, 1});
     const int32_t ldx = fuzz::plus(rows, in.in(-1, 2));
-    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(0, 2));
+    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(-1, 2)); // one short now and then
     const uint8_t tb = in.byte();
     const double trtol = tb < 160 ? double(tb) / 8.0 : in.real();
     const int32_t trunc = in.byte() % 2 == 0 ? 0 : in.wide(1, 3);
@@ -109,7 +111,7 @@ void fuzz_ddcom(fuzz::Input& in)
     const int32_t ldec = in.length(ldec_need);
     const int32_t lwork = in.length(lwork_need);
     const int32_t liwork = in.length(w);
-    const int32_t want = ddcom_refusal(nobs, npar, nnull, ldx, trtol, ldec, lwork, liwork);
+    const int32_t want = ddcom_refusal(nobs, npar, nnull, ldx, trtol, ldec, lwork, liwork, ldsig);
     const bool refused = want != 0;
     if (!refused && (nobs > 10 || npar > 8)) return; // accepted calls stay small
 
@@ -178,11 +180,11 @@ void fuzz_dzdc(fuzz::Input& in)
     const int32_t npar = in.wide(0, 8);
     const int32_t nrank = in.byte() < 240 ? in.in(-1, 8) : in.wide(-1, 8);
     const i64 w = nrank, np = i64(nobs) - (i64(npar) - nrank);
-    // The leading dimension is the caller's to keep >= nobs; >= npar is
-    // checked where the wide path needs it.
+    // The leading dimension must be >= nobs, and >= npar where the wide
+    // path needs it; either, and ldv, now and then one short.
     const i64 base = in.byte() % 2 == 0 ? std::max<i64>(nobs, 1) : std::max<i64>({nobs, npar, 1});
-    const int32_t ldx = fuzz::plus(base, in.in(0, 2));
-    const int32_t ldv = fuzz::plus(std::max<i64>(w, 1), in.in(0, 2));
+    const int32_t ldx = fuzz::plus(base, in.in(-1, 2));
+    const int32_t ldv = fuzz::plus(std::max<i64>(w, 1), in.in(-1, 2));
     const uint8_t tb = in.byte();
     const double trtol = tb < 160 ? double(tb) / 8.0 : in.real();
     const int32_t trunc = in.byte() % 2 == 0 ? 0 : in.wide(1, 3);
@@ -190,7 +192,7 @@ void fuzz_dzdc(fuzz::Input& in)
         fuzz::saturate(w + nobs + fuzz::wide_int(w) * std::min(std::max(np, i64(0)), w));
     const int32_t lwork = in.length(lwork_need);
     const int32_t liwork = in.wide(0, 8); // not read
-    const int32_t want = dzdc_refusal(nobs, npar, nrank, ldx, trtol, lwork);
+    const int32_t want = dzdc_refusal(nobs, npar, nrank, ldx, trtol, lwork, ldv);
     const bool refused = want != 0;
     if (!refused && (nobs > 10 || npar > 8)) return; // accepted calls stay small
 

@@ -2,15 +2,17 @@
 // decomposed problems of up to 10 rows: either the canonical form that
 // ddcom_ leaves for a decoded semi-norm problem, or factors decoded as they
 // stand (a compact QR form of any matrix, any singular values, zero,
-// negative, unordered or not a number, any left and right vectors), with any
-// counts, grid, job digits, criterion code, interval and work length around
-// its bound or far outside it. The refusal each call must give follows from
-// the documented order of its checks and writes info alone. An accepted call
-// gives a documented code, leaves its factors (xd, sig, ipvt, dec, tq) as
-// they were, never writes fitsum(5), writes hatd, crittab's third column
-// and srchsum(7..9) only when the job asks for them, keeps the caller's
-// interval when it is given, and after a refused search writes nothing but
-// y and the block's input fields.
+// negative, unordered or not a number, any left and right vectors, leading
+// dimensions now and then one short), with any counts, grid, job digits,
+// criterion code, interval, data and work length around its bound or far
+// outside it. The refusal each call must give follows from the documented
+// order of its checks (data that are not finite last) and writes info alone.
+// An accepted call gives a documented code, leaves its factors (xd, sig,
+// ipvt, dec, tq) as they were, never writes fitsum(5), writes hatd,
+// crittab's third column and srchsum(7..9) only when the job asks for them,
+// keeps the caller's interval when it is given, after a refused search
+// writes nothing but y and the block's input fields, and succeeds exactly
+// when its fit is finite.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -27,7 +29,8 @@ using W = fuzz::wide_int;
 enum class Driver { gcv, gcvnew, gcv1 };
 
 int32_t seminorm_refusal(bool chosen, int32_t imeth, i64 n, i64 npar, i64 nnull, i64 ngrid,
-                         i64 ldcrit, i64 ldec, i64 lwork, bool keep, const double* lgrange)
+                         i64 ldcrit, i64 ldec, i64 lwork, bool keep, const double* lgrange,
+                         i64 ldxd, i64 ldsig)
 {
     const i64 nfree = npar - nnull;
     if (n <= 0 || npar <= 0 || nnull < 0 || nfree <= 0 || n < nnull) return 1;
@@ -36,16 +39,28 @@ int32_t seminorm_refusal(bool chosen, int32_t imeth, i64 n, i64 npar, i64 nnull,
     if (lwork < nfree + n) return 4;
     if (keep && lgrange[0] > lgrange[1]) return 5;
     if (chosen && (imeth < 0 || imeth > 2)) return 6;
+    if (keep && !fuzz::usable_interval(lgrange[0], lgrange[1])) return 5;
+    if (ldxd < n || ldsig < npar) return 7;
     return 0;
 }
 
 int32_t thinplate_refusal(i64 nuniq, i64 n, i64 nnull, i64 ngrid, i64 ldcrit, i64 lwork, bool keep,
-                          const double* lgrange)
+                          const double* lgrange, i64 ldxd, i64 ldtq)
 {
     if (nuniq <= 0 || nnull <= 0 || nuniq - nnull <= 0) return 1;
     if (ngrid < 0 || ldcrit < ngrid) return 2;
     if (lwork < n + nnull || lwork < 2 * nuniq - nnull) return 3;
-    if (keep && lgrange[0] > lgrange[1]) return 4;
+    if (keep && !fuzz::usable_interval(lgrange[0], lgrange[1])) return 4;
+    if (ldxd < nuniq || ldtq < nuniq) return 5;
+    return 0;
+}
+
+// The components the drivers use: the largest j <= jmax with sv(j)^2 > 0.
+i64 components(const double* sv, i64 jmax)
+{
+    for (i64 j = jmax; j >= 1; --j) {
+        if (sv[j - 1] * sv[j - 1] > 0.0) return j;
+    }
     return 0;
 }
 
@@ -96,7 +111,8 @@ void check_accepted(int32_t info, const Outputs& o, int32_t job, int32_t ngrid, 
                     bool recovery_22)
 {
     FUZZ_CHECK(info == 0 || info == -1 || info == -2 || info == 11 || info == 12 || info == 14 ||
-               info == 21 || (recovery_22 && info == 22));
+               info == 16 || info == 17 || info == 21 || (recovery_22 && info == 22) ||
+               info == 23 || info == 31);
     const Digits d = digits(job);
     FUZZ_CHECK(o.fitsum.unchanged(4, 1));
     const std::size_t g = std::size_t(ngrid), ld = std::size_t(ldcrit);
@@ -104,24 +120,41 @@ void check_accepted(int32_t info, const Outputs& o, int32_t job, int32_t ngrid, 
     if (!d.mse) FUZZ_CHECK(o.crittab.unchanged(2 * ld, g) && o.srchsum.unchanged(6, 3));
     if (!d.mse && !d.hat) FUZZ_CHECK(o.hatd.unchanged());
     if (d.keep) FUZZ_CHECK(o.lgrange.unchanged());
-    if (info >= 11 && info <= 14) {
+    if (info >= 11 && info <= 16) {
         // A refused search: y holds the rotated response, nothing else moves.
         FUZZ_CHECK(o.hatd.unchanged() && o.lgrange.unchanged() && o.fitsum.unchanged());
         FUZZ_CHECK(o.coef.unchanged() && o.crittab.unchanged() && o.srchsum.unchanged());
         return;
     }
-    FUZZ_CHECK(!fuzz::is_sentinel(o.fitsum[0]) && !fuzz::is_sentinel(o.fitsum[1]));
+    // The search ran: its table, summary, RSS and trace.
     FUZZ_CHECK(!fuzz::is_sentinel(o.fitsum[2]) && !fuzz::is_sentinel(o.fitsum[3]));
     for (std::size_t i = 0; i < 6; ++i) FUZZ_CHECK(!fuzz::is_sentinel(o.srchsum[i]));
     for (std::size_t i = 0; i < g; ++i) {
         FUZZ_CHECK(!fuzz::is_sentinel(o.crittab[i]) && !fuzz::is_sentinel(o.crittab[ld + i]));
     }
-    if (info > 0) return;
+    if (info == 17) { // no finite fit at the chosen t: nothing after the search
+        FUZZ_CHECK(o.fitsum.unchanged(0, 2) && o.coef.unchanged());
+        return;
+    }
+    FUZZ_CHECK(!fuzz::is_sentinel(o.fitsum[0]));
+    if (info == 23) { // sv(1)^2 overflows: the recovery does not run
+        FUZZ_CHECK(o.fitsum.unchanged(1, 1) && o.coef.unchanged());
+        return;
+    }
+    FUZZ_CHECK(!fuzz::is_sentinel(o.fitsum[1]));
+    if (info > 0 && info != 31) return;
     for (std::size_t i = 0; i < o.y.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(o.y[i]));
     for (std::size_t i = 0; i < o.coef.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(o.coef[i]));
     if (d.hat) {
         for (std::size_t i = 0; i < o.hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(o.hatd[i]));
     }
+    // Success means a finite fit: lambda, the penalty, RSS, trace, t, the
+    // coefficients, the fitted values and the hat values asked for; a fit
+    // with any of them not finite is failure 31.
+    const bool fit_finite =
+        fuzz::fit_is_finite(o.fitsum.data(), 4, o.srchsum.data(), o.coef.data(), i64(o.coef.size()),
+                            o.y.data(), i64(o.y.size()), d.hat ? o.hatd.data() : nullptr);
+    FUZZ_CHECK((info == 31) == !fit_finite);
 }
 
 void decode_interval(fuzz::Input& in, Outputs& o)
@@ -142,8 +175,10 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
     const uint8_t jb = in.byte();
     int32_t job = 100 * (jb % 2) + 10 * ((jb / 2) % 2) + (jb / 4) % 2;
     if (jb >= 224) job = in.wide(-1, 9999);
-    const int32_t ldxd = fuzz::plus(std::max<i64>({n, npar, 1}), in.in(0, 2));
-    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(0, 2));
+    // Factors decoded as they stand may come with a leading dimension one
+    // short of their rows.
+    const int32_t ldxd = fuzz::plus(std::max<i64>({n, npar, 1}), in.in(reduced ? 0 : -1, 2));
+    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(reduced ? 0 : -1, 2));
 
     // A canonical form from the reduction, with the null space it leaves.
     std::vector<double> x, sig, dec0;
@@ -179,8 +214,8 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
     Outputs probe(0, 0, 0);
     decode_interval(in, probe);
     const Digits d = digits(job);
-    const int32_t want = seminorm_refusal(chosen, imeth, n, npar, nnull, ngrid, ldcrit, ldec, lwork,
-                                          d.keep, probe.lgrange.data());
+    int32_t want = seminorm_refusal(chosen, imeth, n, npar, nnull, ngrid, ldcrit, ldec, lwork,
+                                    d.keep, probe.lgrange.data(), ldxd, ldsig);
     const bool refused = want != 0;
     if (!refused && (n > 10 || npar > 8 || ldcrit > 64)) return; // accepted calls stay small
 
@@ -221,6 +256,11 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
     if (!refused) {
         in.fill(o.y.data(), o.y.size());
         if (in.byte() % 2 == 0) in.fill(o.hatd.data(), o.hatd.size());
+        // The data must be finite: y, the singular values used, the true values.
+        const i64 nsv = components(dec.data() + npar, std::min<i64>(n - nnull, nfree));
+        if (!fuzz::finite(o.y.data(), n) || !fuzz::finite(dec.data() + npar, nsv) ||
+            (d.mse && !fuzz::finite(o.hatd.data(), n)))
+            want = 8;
     }
     fuzz::Array<double> work(fuzz::claimed(lwork, nfree + n, refused), fuzz::sentinel());
     int32_t info = fuzz::isentinel;
@@ -245,7 +285,7 @@ void fuzz_seminorm(fuzz::Input& in, bool chosen)
 
     // The factors are read, or replaced and restored, never changed.
     FUZZ_CHECK(xd.unchanged() && sg.unchanged() && ipvt.unchanged() && dec.unchanged());
-    if (refused) {
+    if (want != 0) {
         FUZZ_CHECK(info == want && o.unchanged() && work.unchanged());
         return;
     }
@@ -263,16 +303,16 @@ void fuzz_thinplate(fuzz::Input& in)
     const uint8_t jb = in.byte();
     int32_t job = 100 * (jb % 2) + 10 * ((jb / 2) % 2) + (jb / 4) % 2;
     if (jb >= 224) job = in.wide(-1, 9999);
-    const int32_t ldxd = fuzz::plus(std::max(nuniq, 1), in.in(0, 2));
-    const int32_t ldtq = fuzz::plus(std::max(nuniq, 1), in.in(0, 2));
+    const int32_t ldxd = fuzz::plus(std::max(nuniq, 1), in.in(-1, 2)); // one short now and then
+    const int32_t ldtq = fuzz::plus(std::max(nuniq, 1), in.in(-1, 2));
     const double ssrep = in.byte() % 2 == 0 ? 0.0 : in.real();
     const i64 nk = i64(nuniq) - nnull;
     const i64 lwork_need = std::max<i64>(i64(n) + nnull, 2 * i64(nuniq) - nnull);
     const int32_t lwork = in.length(lwork_need);
     Outputs probe(0, 0, 0);
     decode_interval(in, probe);
-    const int32_t want = thinplate_refusal(nuniq, n, nnull, ngrid, ldcrit, lwork, digits(job).keep,
-                                           probe.lgrange.data());
+    int32_t want = thinplate_refusal(nuniq, n, nnull, ngrid, ldcrit, lwork, digits(job).keep,
+                                     probe.lgrange.data(), ldxd, ldtq);
     const bool refused = want != 0;
     if (!refused && (nuniq > 10 || ldcrit > 64)) return; // accepted calls stay small
 
@@ -299,6 +339,11 @@ void fuzz_thinplate(fuzz::Input& in)
     if (!refused) {
         in.fill(o.y.data(), o.y.size());
         if (in.byte() % 2 == 0) in.fill(o.hatd.data(), o.hatd.size());
+        // The data must be finite: y, the singular values used, ssrep, the true values.
+        const i64 nsv = components(sv.data(), nk);
+        if (!fuzz::finite(o.y.data(), nuniq) || !fuzz::finite(sv.data(), nsv) ||
+            !std::isfinite(ssrep) || (digits(job).mse && !fuzz::finite(o.hatd.data(), nuniq)))
+            want = 6;
     }
     // n is not bounded by nuniq; what the driver uses of work is.
     const i64 used = 2 * i64(nuniq) - nnull;
@@ -317,7 +362,7 @@ void fuzz_thinplate(fuzz::Input& in)
            &info);
 
     FUZZ_CHECK(xd.unchanged() && tq.unchanged() && tqraux.unchanged() && sv.unchanged());
-    if (refused) {
+    if (want != 0) {
         FUZZ_CHECK(info == want && o.unchanged() && work.unchanged());
         return;
     }

@@ -4,10 +4,11 @@
 // covariates of both groups (negative counts included), coefficient count
 // and work length around their bounds or far outside them, and data with
 // not-a-number, infinite, huge and tiny entries, duplicate points and new
-// points on the design points. A refusal (1 to 3, in the documented order)
-// writes info alone; an accepted call writes the npred predictions and
-// nothing beyond them, and reads no coefficient, covariate or point outside
-// the arrays the counts claim.
+// points on the design points, leading dimensions now and then one short. A
+// refusal (1 to 3 and 5, in the documented order) writes info alone; an
+// accepted call writes the npred predictions and nothing beyond them, and
+// reads no coefficient, covariate or point outside the arrays the counts
+// claim.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -47,15 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : in.length(ncoef_need);
     const i64 lwork_need = fuzz::saturate(W(npoly + nuobs) * npred);
     const int32_t lwork = in.length(lwork_need);
-    const int32_t want = refusal(npred, dim, m, nuobs, npoly, ncov1, ncov2, ncoef, lwork);
-    const bool refused = want != 0;
-    if (!refused && (npred > 10 || dim > 3 || nuobs > 10 || npoly > 64 || i64(ncov1) + ncov2 > 4))
+    int32_t want = refusal(npred, dim, m, nuobs, npoly, ncov1, ncov2, ncoef, lwork);
+    if (want == 0 && (npred > 10 || dim > 3 || nuobs > 10 || npoly > 64 || i64(ncov1) + ncov2 > 4))
         return 0;
 
-    const int32_t ldxpred = fuzz::plus(std::max(npred, 1), in.in(0, 2));
-    const int32_t ldxu = fuzz::plus(std::max(nuobs, 1), in.in(0, 2));
-    const int32_t ldspred = fuzz::plus(std::max(npred, 1), in.in(0, 2));
+    // The leading dimensions, now and then one short: checked after 3 when
+    // there are points to predict at.
+    const int32_t ldxpred = fuzz::plus(std::max(npred, 1), in.in(-1, 2));
+    const int32_t ldxu = fuzz::plus(std::max(nuobs, 1), in.in(-1, 2));
+    const int32_t ldspred = fuzz::plus(std::max(npred, 1), in.in(-1, 2));
     const i64 ncov = i64(ncov1) + ncov2;
+    if (want == 0 && npred > 0 &&
+        (ldxpred < npred || ldxu < nuobs || (ncov > 0 && ldspred < npred)))
+        want = 5;
+    const bool refused = want != 0;
     const i64 nxp = fuzz::times(ldxpred, dim), nxu = fuzz::times(ldxu, dim);
     const i64 nsp = fuzz::times(ldspred, ncov);
     fuzz::Array<double> xpred(fuzz::claimed(nxp, nxp, refused), 0.0);
@@ -63,15 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Array<double> spred(fuzz::claimed(nsp, nsp, refused), 0.0);
     fuzz::Array<double> coef(fuzz::claimed(ncoef, ncoef, refused), 0.0);
     if (!refused) {
-        in.matrix(xu.data(), ldxu, nuobs, dim);
-        in.matrix(xpred.data(), ldxpred, std::max(npred, 0), dim);
+        // (a leading dimension short of its rows is accepted only when no
+        // point is predicted, and then nothing is read: no data for it)
+        if (ldxu >= nuobs) in.matrix(xu.data(), ldxu, nuobs, dim);
+        if (ldxpred >= npred) in.matrix(xpred.data(), ldxpred, std::max(npred, 0), dim);
         // Now and then new points on the design points.
         for (int32_t i = 0; i < npred && i < nuobs; ++i) {
             if (in.byte() % 4 != 0) continue;
             for (int32_t l = 0; l < dim; ++l)
                 xpred[std::size_t(l * ldxpred + i)] = xu[std::size_t(l * ldxu + i)];
         }
-        in.matrix(spred.data(), ldspred, std::max(npred, 0), int32_t(ncov));
+        if (ldspred >= npred) in.matrix(spred.data(), ldspred, std::max(npred, 0), int32_t(ncov));
         in.fill(coef.data(), coef.size());
     }
     fuzz::Array<double> ypred(fuzz::claimed(npred, npred, refused), fuzz::sentinel());

@@ -5,16 +5,19 @@
 // them), interval and work lengths around their bounds or far outside them;
 // designs with exact and near replicates, replicated points that differ in
 // a covariate of either group, constant and duplicate coordinates, and data
-// with not-a-number, infinite, huge and tiny entries. The refusals before
-// the replicate search (1, 4) write info and iout(3) only; the search's
+// with not-a-number, infinite, huge and tiny entries, leading dimensions
+// now and then one short. The refusals before the replicate search (1, 4,
+// and 7, 8 exactly when a leading dimension is short or a value not finite)
+// write info and iout(3) only; the search's
 // refusal 2 is given exactly when two observations share a design point and
 // differ in a covariate of the first group; it, 1001 (no penalised
 // coefficient) and the length refusals write only iout and the search's
 // integers, and leave des and s as they were. The covariates are always
 // left as they were; an accepted call keeps to the nnull + nu coefficients
 // it reports, puts the distinct points (rows of the original design) in
-// rows 1..nu of des and writes hatd, crittab's third column and
-// srchsum(7..9) only when the job asks for them.
+// rows 1..nu of des, writes hatd, crittab's third column and srchsum(7..9)
+// only when the job asks for them, and on success (any info <= 0) reports
+// finite values.
 
 #include "designs.hpp"
 #include "fuzz.hpp"
@@ -52,8 +55,9 @@ bool documented(int32_t info)
 {
     if (info == 0 || info == -1 || info == -2 || (info >= 2 && info <= 6)) return true;
     if (info == 1101 || info == 1111 || info == 1121 || (info >= 1131 && info <= 1138)) return true;
-    return info == 1001 || info == 1201 || info == 1205 || info == 1211 || info == 1212 ||
-           info == 1214 || info == 1221 || info == 1222;
+    if (info == 1001 || info == 1006 || info == 1201 || info == 1205 || info == 1208) return true;
+    if (info == 1211 || info == 1212 || info == 1214 || info == 1216 || info == 1217) return true;
+    return info == 1221 || info == 1222 || info == 1223 || info == 1231;
 }
 
 std::size_t alloc(i64 claim, i64 used, bool untouched)
@@ -110,15 +114,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // is not made; one granted less than nu = nobs needs may be refused.
     if (!early && (lwork > fuzz::largest || liwork > fuzz::largest)) return 0;
 
-    const int32_t lddes = fuzz::plus(std::max(nobs, 1), in.in(0, 2));
-    const int32_t lds = fuzz::plus(std::max(nobs, 1), in.in(0, 2));
+    // Leading dimensions one short now and then: such a call is refused
+    // before the design is read, so none is decoded for it.
+    const int32_t lddes = fuzz::plus(std::max(nobs, 1), in.in(-1, 2));
+    const int32_t lds = fuzz::plus(std::max(nobs, 1), in.in(-1, 2));
+    const bool short_lead = !early && (lddes < nobs || (ncov1 + ncov2 > 0 && lds < nobs));
     const int32_t ncov = early ? 0 : ncov1 + ncov2;
     fuzz::Design d;
-    if (!early) d = fuzz::decode_design(in, nobs, dim, ncov, lddes, lds);
+    if (!early && !short_lead) d = fuzz::decode_design(in, nobs, dim, ncov, lddes, lds);
     const i64 ndes = fuzz::times(lddes, dim), ns = fuzz::times(lds, i64(ncov1) + ncov2);
     fuzz::Array<double> des(alloc(ndes, ndes, early), fuzz::sentinel());
     fuzz::Array<double> s(alloc(ns, ns, early), fuzz::sentinel());
-    if (!early) {
+    if (!early && !short_lead) {
         std::copy(d.des.begin(), d.des.end(), des.data());
         std::copy(d.s.begin(), d.s.end(), s.data());
     }
@@ -127,6 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.fill(y.data(), y.size());
     const std::vector<double> y0(y.data(), y.data() + y.size());
     if (mse) in.fill(hatd.data(), hatd.size());
+    // The caller's observations: their leading dimensions (7), then finite
+    // values (8), before the replicate search reads them.
+    const bool not_finite = !early && !short_lead &&
+                            !(d.finite() && fuzz::finite(y.data(), i64(y.size())) &&
+                              (!mse || fuzz::finite(hatd.data(), i64(hatd.size()))));
+    const int32_t observations = short_lead ? 7 : not_finite ? 8 : 0;
     fuzz::Array<double> lgrange(2, 0.0);
     lgrange[0] = in.real();
     lgrange[1] = in.byte() % 4 == 0 ? lgrange[0] : in.real();
@@ -155,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(iout[2] >= int32_t(std::min<i64>(nnull, INT32_MAX)) || early);
     FUZZ_CHECK(s.unchanged());
-    if (early) {
-        FUZZ_CHECK(info == (early1 ? 1 : 4));
+    if (early || observations != 0) {
+        FUZZ_CHECK(info == (early1 ? 1 : early ? 4 : observations));
         FUZZ_CHECK(iout[2] == int32_t(std::min<i64>(nnull, INT32_MAX)));
         FUZZ_CHECK(iout[0] == fuzz::isentinel && iout[1] == fuzz::isentinel &&
                    iout[3] == fuzz::isentinel);
@@ -215,10 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool finite = fuzz::moderate(d.des.data(), lddes, nobs, dim, 1e3) &&
                             fuzz::moderate(d.s.data(), lds, nobs, d.ncov, 1e3) &&
                             fuzz::moderate(y0.data(), nobs, nobs, 1, 1e6);
-        // (a caller's interval that is not a number, or whose search bracket
-        // t +- h overflows, gives a NaN lambda)
-        if (finite && std::fabs(lgrange[0]) < 1e300 && std::fabs(lgrange[1]) < 1e300)
-            FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
+        if (finite) FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
+    FUZZ_CHECK(fuzz::fit_is_finite(fitsum.data(), 5, srchsum.data(), coef.data(), nnull + nu,
+                                   y.data(), nobs, hat ? hatd.data() : nullptr));
     return 0;
 }

@@ -5,12 +5,14 @@
 // code, tolerance and work length around its bound or far outside it;
 // designs with duplicate, dependent, constant and zero columns, penalties
 // semidefinite of any rank, diagonal, zero or not semidefinite, and data
-// with not-a-number, infinite, huge and tiny entries. A refusal (1 to 4, in
-// the documented order) writes info and iout(2) and nothing else. An
-// accepted call gives a documented code, keeps to the rows and the table
-// rows its arguments name, writes hatd, crittab's third column and
-// srchsum(7..9) only when the job asks for them, keeps the caller's interval
-// when it is given, and reports in iout what the reduction left.
+// with not-a-number, infinite, huge and tiny entries. A refusal (1 to 6, in
+// the documented order, 5 and 6 exactly when the data hold a value that is
+// not finite) writes info and iout(2) and nothing else. An accepted call
+// gives a documented code, keeps to the rows and the table rows its
+// arguments name, writes hatd, crittab's third column and srchsum(7..9)
+// only when the job asks for them, keeps the caller's interval when it is
+// given, reports in iout what the reduction left, and on success (any info
+// <= 0) reports finite values.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -37,10 +39,23 @@ int32_t refusal(i64 nobs, i64 npar, i64 nnull, i64 lwork, i64 liwork, i64 ngrid,
 bool documented(int32_t info, bool chosen)
 {
     if (info == 0 || info == -1 || info == -2 || info == -3) return true;
-    if (info == 101 || info == 111 || info == 121 || (info >= 131 && info <= 138)) return true;
-    if (info == 201 || info == 205 || info == 211 || info == 212 || info == 214) return true;
-    if (info == 221 || info == 222) return true;
+    if (info == 101 || info == 105 || info == 111 || info == 121 || (info >= 131 && info <= 138))
+        return true;
+    if (info == 201 || info == 205 || info == 208 || info == 211 || info == 212 || info == 214)
+        return true;
+    if (info == 216 || info == 217 || info == 221 || info == 222 || info == 223 || info == 231)
+        return true;
     return chosen && info == 206;
+}
+
+// Whether rows 1..rows of columns 1..cols (the upper triangle when upper) of
+// a are finite.
+bool finite(const double* a, std::ptrdiff_t ld, i64 rows, i64 cols, bool upper = false)
+{
+    for (i64 j = 0; j < cols; ++j) {
+        if (!fuzz::finite(a + j * ld, upper ? j + 1 : rows)) return false;
+    }
+    return true;
 }
 
 bool rows_kept(const fuzz::Array<double>& a, i64 ld, i64 rows, i64 cols)
@@ -63,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int32_t nnull = in.byte() < 240 ? in.in(-1, 8) : in.wide(-1, 8);
     const i64 rows = std::max<i64>({nobs, npar, 1});
     const int32_t ldx = fuzz::plus(rows, in.byte() < 220 ? in.in(0, 2) : -1);
-    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(0, 2));
+    const int32_t ldsig = fuzz::plus(std::max(npar, 1), in.in(-1, 2)); // one short now and then
     const uint8_t tb = in.byte();
     const double trtol = tb < 160 ? double(tb) / 8.0 : in.real();
     const uint8_t jb = in.byte();
@@ -78,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::saturate(2 * W(npar) - nnull + W(w) * w + nobs + W(w) * (W(nobs) - nnull + 1));
     const int32_t lwork = in.length(lwork_need);
     const int32_t liwork = in.length(fuzz::saturate(W(npar) + w));
-    const int32_t want = refusal(nobs, npar, nnull, lwork, liwork, ngrid, ldcrit, trtol);
+    int32_t want = refusal(nobs, npar, nnull, lwork, liwork, ngrid, ldcrit, trtol);
     const bool refused = want != 0;
     if (!refused && (nobs > 10 || npar > 8 || ldcrit > 64)) return 0; // accepted calls stay small
 
@@ -89,13 +104,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Array<double> hatd(fuzz::claimed(nobs, nobs, refused), fuzz::sentinel());
     if (!refused) {
         in.matrix(x.data(), ldx, std::min(nobs, ldx), npar); // ldx < nobs: refused later
-        in.symmetric(sig.data(), ldsig, npar);
+        if (ldsig >= npar) in.symmetric(sig.data(), ldsig, npar); // else refused unread
         in.fill(y.data(), y.size());
         if (in.byte() % 2 == 0) in.fill(hatd.data(), hatd.size());
     }
-    const bool finite = !refused && ldx >= nobs && fuzz::moderate(x.data(), ldx, nobs, npar, 1e6) &&
-                        fuzz::moderate(sig.data(), ldsig, npar, npar, 1e6) &&
-                        fuzz::moderate(y.data(), nobs, nobs, 1, 1e6);
+    const int32_t cjob = job - 1000 * (job / 1000);
+    const bool mse = cjob / 100 != 0, keep = cjob % 100 / 10 != 0, hat = cjob % 10 != 0;
+    // Data that are not finite are refused before anything is written: y and
+    // the true values (5), then X and Sigma once their leading dimensions
+    // hold them (6).
+    if (!refused) {
+        if (!fuzz::finite(y.data(), nobs) || (mse && !fuzz::finite(hatd.data(), nobs)))
+            want = 5;
+        else if (ldx >= nobs && ldsig >= npar &&
+                 !(finite(x.data(), ldx, nobs, npar) &&
+                   finite(sig.data(), ldsig, npar, npar, true)))
+            want = 6;
+    }
+    const bool moderate = !refused && ldx >= nobs &&
+                          fuzz::moderate(x.data(), ldx, nobs, npar, 1e6) && ldsig >= npar &&
+                          fuzz::moderate(sig.data(), ldsig, npar, npar, 1e6) &&
+                          fuzz::moderate(y.data(), nobs, nobs, 1, 1e6);
     fuzz::Array<double> lgrange(2, 0.0);
     lgrange[0] = in.real();
     lgrange[1] = in.byte() % 4 == 0 ? lgrange[0] : in.real();
@@ -126,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FUZZ_CHECK(iout[1] == npar);
-    if (refused) {
+    if (want != 0) {
         FUZZ_CHECK(info == want && nn == nnull);
         FUZZ_CHECK(iout[0] == fuzz::isentinel && iout[2] == fuzz::isentinel);
         for (auto* a :
@@ -141,8 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows_kept(sig, ldsig, npar, npar));
     FUZZ_CHECK(sv.unchanged(std::size_t(npar - nn), std::size_t(w - (npar - nn))));
 
-    const int32_t cjob = job - 1000 * (job / 1000);
-    const bool mse = cjob / 100 != 0, keep = cjob % 100 / 10 != 0, hat = cjob % 10 != 0;
     // Rows below ngrid are never written; the third column only with the
     // diagnostics.
     const std::size_t g = std::size_t(ngrid), ld = std::size_t(ldcrit);
@@ -160,11 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < coef.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
-        // (a caller's interval that is not a number, or whose search bracket
-        // t +- h overflows, gives a NaN lambda)
-        if (finite && std::fabs(lgrange[0]) < 1e300 && std::fabs(lgrange[1]) < 1e300)
-            FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
+        if (moderate) FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
+    FUZZ_CHECK(fuzz::fit_is_finite(fitsum.data(), 5, srchsum.data(), coef.data(), npar, y.data(),
+                                   nobs, hat ? hatd.data() : nullptr));
     for (std::size_t i = 0; i < g; ++i) {
         FUZZ_CHECK(!fuzz::is_sentinel(crittab[i]) && !fuzz::is_sentinel(crittab[ld + i]));
     }

@@ -1,6 +1,7 @@
 // fuzz_dsvdc: the singular value decomposition dsvdc_ on decoded matrices
 // of up to 7 x 7 (empty, wide and tall ones included) with padded leading
 // dimensions, any job (digits beyond the two it reads, negative values),
+// negative dimensions (which describe no matrix and touch nothing),
 // and data with not-a-number, infinite, huge, tiny, duplicate and constant
 // entries. Vectors that job does not ask for get arrays of no element. The
 // call must end (at most 30 QR steps per singular value), keep to the rows
@@ -30,8 +31,26 @@ bool moderate(const fuzz::Array<double>& a, std::size_t ld, std::size_t rows, st
 }
 } // namespace
 
+// A negative dimension (INT32_MIN included) describes no matrix: the call
+// reads and writes nothing but info = 0. The bytes are read by their own
+// decoder, so the decoding of the calls below is as it was.
+void negative_dimensions(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input in(data, size);
+    const int32_t nrow = in.wide(-2, 7), ncol = in.wide(-2, 7);
+    if (nrow >= 0 && ncol >= 0) return;
+    const int32_t lda = in.wide(-2, 8), ldu = in.wide(-2, 8), ldv = in.wide(-2, 8);
+    const int32_t job = in.wide(-1, 99);
+    fuzz::Array<double> none(0, 0.0);
+    int32_t info = fuzz::isentinel;
+    dsvdc_(none.data(), &lda, &nrow, &ncol, none.data(), none.data(), none.data(), &ldu,
+           none.data(), &ldv, none.data(), &job, &info);
+    FUZZ_CHECK(info == 0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    negative_dimensions(data, size);
     fuzz::Input in(data, size);
     const int32_t nrow = in.in(0, 7);
     const int32_t ncol = in.in(0, 7);

@@ -13,7 +13,10 @@
 // coefficients and nu - nnull singular values it reports, to the rows its
 // dimensions name, writes hatd, crittab's third column and srchsum(7..9)
 // only when the job asks for them, keeps the caller's interval when given,
-// and gives every member of a group of equal design points the same fit.
+// gives every member of a group of equal design points the same fit, and on
+// success (any info <= 0) reports finite values. Leading dimensions one
+// short and data that are not finite are refused (5, 6) before anything is
+// read or written but iout (3, and without the replicate search 2 and 4).
 
 #include "designs.hpp"
 #include "fuzz.hpp"
@@ -45,16 +48,23 @@ bool documented(int32_t info)
     case 2:
     case 3:
     case 4:
+    case 5:
+    case 6:
     case 11:
     case 101:
     case 102:
     case 103:
     case 201:
     case 204:
+    case 206:
     case 211:
     case 212:
     case 214:
+    case 216:
+    case 217:
     case 221:
+    case 223:
+    case 231:
         return true;
     default:
         return false;
@@ -101,14 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!early && lwork > fuzz::largest && lwork >= need_min) return 0;
     const bool big = lwork < need_min;
 
-    const int32_t lddes = fuzz::plus(std::max(nobs, 1), in.in(0, 2));
-    const int32_t lds = fuzz::plus(std::max(nobs, 1), in.in(0, 2));
+    // Leading dimensions one short now and then: such a call is refused
+    // before the design is read, so none is decoded for it.
+    const int32_t lddes = fuzz::plus(std::max(nobs, 1), in.in(-1, 2));
+    const int32_t lds = fuzz::plus(std::max(nobs, 1), in.in(-1, 2));
+    const bool short_lead = lddes < nobs || (ncov > 0 && lds < nobs);
     fuzz::Design d;
-    if (!early) d = fuzz::decode_design(in, nobs, dim, ncov, lddes, lds);
+    if (!early && !short_lead) d = fuzz::decode_design(in, nobs, dim, ncov, lddes, lds);
     const i64 ndes = fuzz::times(lddes, dim), ns = fuzz::times(lds, ncov);
     fuzz::Array<double> des(alloc(ndes, ndes, early), fuzz::sentinel());
     fuzz::Array<double> s(alloc(ns, ns, early), fuzz::sentinel());
-    if (!early) {
+    if (!early && !short_lead) {
         std::copy(d.des.begin(), d.des.end(), des.data());
         std::copy(d.s.begin(), d.s.end(), s.data());
     }
@@ -118,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.fill(y.data(), y.size());
     const std::vector<double> y0(y.data(), y.data() + y.size());
     if (mse) in.fill(hatd.data(), hatd.size());
+    const bool not_finite =
+        !early && !short_lead &&
+        !(d.finite() && fuzz::finite(y.data(), nobs) && (!mse || fuzz::finite(hatd.data(), nobs)));
+    const int32_t observations = short_lead ? 5 : not_finite ? 6 : 0;
     fuzz::Array<double> lgrange(2, 0.0);
     lgrange[0] = in.real();
     lgrange[1] = in.byte() % 4 == 0 ? lgrange[0] : in.real();
@@ -145,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(iout[2] == int32_t(std::min<i64>(nnull, INT32_MAX)));
     // Rows beyond nobs of des and s are never written.
-    for (int32_t l = 0; l < dim && !early; ++l)
+    for (int32_t l = 0; l < dim && !early && lddes >= nobs; ++l)
         FUZZ_CHECK(des.unchanged(std::size_t(l * lddes + nobs), std::size_t(lddes - nobs)));
-    for (int32_t l = 0; l < ncov && !early; ++l)
+    for (int32_t l = 0; l < ncov && !early && lds >= nobs; ++l)
         FUZZ_CHECK(s.unchanged(std::size_t(l * lds + nobs), std::size_t(lds - nobs)));
     if (early) {
         FUZZ_CHECK(info == (early1 ? 1 : lwork < nobs ? 3 : 4));
@@ -160,6 +177,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(documented(info));
+    // The caller's observations are refused (leading dimensions short, then
+    // values not finite) before they are read: before the replicate search,
+    // or without it after the length checks.
+    if (observations != 0 && (replicates || (lwork >= need_max && liwork >= ineed_max))) {
+        FUZZ_CHECK(info == observations);
+        FUZZ_CHECK(y.unchanged() && hatd.unchanged() && lgrange.unchanged() && fitsum.unchanged() &&
+                   coef.unchanged() && sv.unchanged() && crittab.unchanged() &&
+                   srchsum.unchanged() && work.unchanged() && iwork.unchanged() &&
+                   des.unchanged() && s.unchanged());
+        FUZZ_CHECK(iout[0] == fuzz::isentinel);
+        if (replicates) FUZZ_CHECK(iout[1] == fuzz::isentinel && iout[3] == fuzz::isentinel);
+        return 0;
+    }
+    FUZZ_CHECK(info != 5 && info != 6);
     // The replicate search refuses exactly when a shared point has two
     // covariate values.
     FUZZ_CHECK((info == 2) == (replicates && d.covariates_differ(ncov)));
@@ -209,14 +240,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 6; ++i) FUZZ_CHECK(!fuzz::is_sentinel(srchsum[i]));
     if (hat) {
         for (std::size_t i = 0; i < hatd.size(); ++i) FUZZ_CHECK(!fuzz::is_sentinel(hatd[i]));
-        const bool finite = fuzz::moderate(d.des.data(), lddes, nobs, dim, 1e3) &&
-                            fuzz::moderate(d.s.data(), lds, nobs, d.ncov, 1e3) &&
-                            fuzz::moderate(y0.data(), nobs, nobs, 1, 1e6);
-        // (a caller's interval that is not a number, or whose search bracket
-        // t +- h overflows, gives a NaN lambda)
-        if (finite && std::fabs(lgrange[0]) < 1e300 && std::fabs(lgrange[1]) < 1e300)
-            FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
+        const bool moderate = fuzz::moderate(d.des.data(), lddes, nobs, dim, 1e3) &&
+                              fuzz::moderate(d.s.data(), lds, nobs, d.ncov, 1e3) &&
+                              fuzz::moderate(y0.data(), nobs, nobs, 1, 1e6);
+        if (moderate) FUZZ_CHECK(fuzz::trace_matches(fitsum[3], hatd.data(), nobs));
     }
+    FUZZ_CHECK(fuzz::fit_is_finite(fitsum.data(), 5, srchsum.data(), coef.data(), nnull + nu,
+                                   y.data(), nobs, hat ? hatd.data() : nullptr));
     // Members of one group of equal comparison rows share their fit.
     if (replicates && d.finite()) {
         for (int32_t i = 0; i < nobs; ++i) {

@@ -1,12 +1,13 @@
 // fuzz_dvlop: the search drivers dvlop_ and dvlop1_ on decoded reduced
 // problems: any counts (the observation count over the whole 32-bit range),
 // singular values mostly decreasing but also unordered, zero, negative or
-// not a number, any interval, grid and criterion code. The refusal the
+// not a number, any data, interval, grid and criterion code. The refusal the
 // driver must give follows from the documented order of its checks; a
 // refusal writes only the block's input fields, an accepted call writes the
 // table rows 1..ngrid and nothing beyond them, srchsum(1..6) and no further
 // slot (the array has six elements), reports the criterion's own values at
-// the points it reports and the warning of where its t lies, and ends after
+// the points it reports and the warning of where its t lies, succeeds
+// exactly when its t, n lambda, RSS and trace are finite, and ends after
 // its fixed number of criterion evaluations.
 
 #include "fuzz.hpp"
@@ -17,18 +18,22 @@
 #include <functional>
 
 namespace {
-constexpr int32_t sv_first_zero = 1, sv_last_nonpos = 2, range_inverted = 3, no_components = 4,
-                  bad_criterion = 5;
+constexpr int32_t sv_first_zero = 1, sv_last_nonpos = 2, bad_range = 3, no_components = 4,
+                  bad_criterion = 5, data_not_finite = 6, result_not_finite = 7;
 
 // The code the documented checks give, in their order; 0 when accepted.
-int32_t expected_refusal(bool plain, int32_t imeth, const double* sv, int32_t nsv,
-                         int32_t keeprange, const double* lgrange)
+int32_t expected_refusal(bool plain, int32_t imeth, const double* zr, const double* sv, int32_t nsv,
+                         double ssfix, double ssnull, int32_t keeprange, const double* lgrange)
 {
     if (!plain && (imeth < 0 || imeth > 2)) return bad_criterion;
     if (sv[0] == 0.0) return sv_first_zero;
     if (nsv < 0 || (nsv >= 1 && !(sv[nsv - 1] > 0.0))) return sv_last_nonpos;
     if (keeprange == 0 && nsv < 1) return no_components;
-    if (keeprange != 0 && lgrange[0] > lgrange[1]) return range_inverted;
+    // A caller's interval: ordered, finite ends, a finite 10^t at the top.
+    if (keeprange != 0 && !fuzz::usable_interval(lgrange[0], lgrange[1])) return bad_range;
+    if (!(std::isfinite(ssfix) && std::isfinite(ssnull) && fuzz::finite(zr, nsv) &&
+          fuzz::finite(sv, nsv)))
+        return data_not_finite;
     return 0;
 }
 
@@ -79,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double before[2] = {fuzz::sentinel(), -fuzz::sentinel()};
     gcvcom_.rsscur = before[0];
     gcvcom_.trcur = before[1];
-    const int32_t want = expected_refusal(plain, imeth, sv.data(), nsv, keeprange, lgrange.data());
+    const int32_t want = expected_refusal(plain, imeth, zr.data(), sv.data(), nsv, ssfix, ssnull,
+                                          keeprange, lgrange.data());
 
     if (plain) {
         dvlop_(zr.data(), sv.data(), &n, &nnull, &nsv, &ssfix, &ssnull, lgrange.data(), &ngrid,
@@ -103,9 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    FUZZ_CHECK(info[0] == 0 || info[0] == -1 || info[0] == -2);
+    FUZZ_CHECK(info[0] == 0 || info[0] == -1 || info[0] == -2 || info[0] == result_not_finite);
+    // Success means finite results: a t, n lambda, RSS and trace that are
+    // not all finite fail the search, after everything is written.
+    const bool results_finite = std::isfinite(srchsum[0]) && std::isfinite(nlam[0]) &&
+                                std::isfinite(rsstr[0]) && std::isfinite(rsstr[1]);
+    FUZZ_CHECK((info[0] == result_not_finite) == !results_finite);
     if (keeprange != 0) FUZZ_CHECK(lgrange.unchanged());
-    if (lgrange[0] == lgrange[1]) FUZZ_CHECK(info[0] == -1);
+    if (lgrange[0] == lgrange[1] && results_finite) FUZZ_CHECK(info[0] == -1);
     // Rows 1..ngrid of both columns are the table; the rows below stay.
     const std::size_t rows = fuzz::count(ngrid);
     const std::size_t ld = fuzz::count(ldcrit);
@@ -123,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double t = srchsum[0], lo = lgrange[0], hi = lgrange[1];
     if (lo == hi) {
         FUZZ_CHECK(same(t, lo));
-    } else {
+    } else if (results_finite) {
         const int32_t at = t >= hi ? -2 : (t <= lo || std::isnan(t)) ? -1 : 0;
         FUZZ_CHECK(info[0] == at);
     }

@@ -9,8 +9,8 @@
 // array is exactly as long as the header asks. The inputs are never
 // written; without a refit (iselonly = 1, or nsel = nforce) nothing of the
 // refit is written; a refit returns a code of dsnsm_'s list, a null-space
-// dimension no smaller than the forced one, and writes sighat and edf
-// exactly when it succeeds.
+// dimension no smaller than the forced one, writes sighat and edf exactly
+// when it succeeds, and on success (any info <= 0) a finite fit.
 
 #include "fuzz.hpp"
 #include "tarn.h"
@@ -21,11 +21,14 @@
 namespace {
 bool documented(int32_t info)
 {
-    if (info >= -3 && info <= 4) return true;
+    if (info >= -3 && info <= 6) return true;
     if (info == 101 || info == 111 || info == 121 || (info >= 131 && info <= 138)) return true;
-    return info == 201 || info == 205 || info == 206 || info == 211 || info == 212 || info == 214 ||
-           info == 221 || info == 222;
+    if (info == 201 || info == 205 || info == 206 || info == 208 || info == 211 || info == 212)
+        return true;
+    return info == 214 || info == 216 || info == 217 || info == 221 || info == 222 || info == 223 ||
+           info == 231;
 }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -111,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info <= 0) {
         for (std::size_t i = 0; i < un; ++i) FUZZ_CHECK(!fuzz::is_sentinel(yfit[i]));
         for (std::size_t k = 0; k < std::size_t(nsel); ++k) FUZZ_CHECK(!fuzz::is_sentinel(coef[k]));
+        // Success means a finite refit: its coefficients, fitted values and
+        // degrees of freedom (sighat is what IEEE arithmetic gives).
+        FUZZ_CHECK(fuzz::finite(yfit.data(), n) && fuzz::finite(coef.data(), nsel));
+        FUZZ_CHECK(std::isfinite(edf));
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // fuzz_mkxys: the periodic spline design mkxys_ on decoded sizes, over the
-// whole 32-bit range for the refused ones, with any points, coefficients and
-// penalty order. A call the documented checks refuse gets arrays of no
+// whole 32-bit range for the refused ones, with any points, coefficients,
+// penalty order and leading dimensions around their rows (now and then one
+// short). A call the documented checks refuse (1 to 5) gets arrays of no
 // element at all, so reading or writing any of them is an out-of-bounds
 // access: such a call may write info and nothing else. An accepted call
 // fills rows 1..n of every design column and rows 1..ncol of every penalty
@@ -14,14 +15,15 @@
 #include <algorithm>
 
 namespace {
-constexpr int32_t bad_size = 1, odd_nfour = 2, even_ncol = 3, ncol_out_of_range = 4;
+constexpr int32_t bad_size = 1, odd_nfour = 2, even_ncol = 3, ncol_out_of_range = 4, short_lead = 5;
 
-int32_t expected_refusal(int32_t nfour, int32_t n, int32_t ncol)
+int32_t expected_refusal(int32_t nfour, int32_t n, int32_t ncol, int32_t ldxd, int32_t ldpen)
 {
     if (nfour < 2 || n < 2) return bad_size;
     if (nfour % 2 != 0) return odd_nfour;
     if (ncol != nfour && ncol % 2 == 0) return even_ncol;
     if (ncol != nfour && (ncol < 1 || ncol > nfour)) return ncol_out_of_range;
+    if (ldxd < n || ldpen < ncol) return short_lead;
     return 0;
 }
 } // namespace
@@ -33,19 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int32_t n = in.wide(-1, 12);
     int32_t ncol = in.wide(-1, 26);
     const int32_t mord = in.wide(-3, 6);
-    const int32_t want = expected_refusal(nfour, n, ncol);
+    const int32_t want = expected_refusal(nfour, n, ncol, INT32_MAX, INT32_MAX);
     if (want == 0 && (nfour > 64 || n > 64)) { // keep accepted calls small
         nfour = 2 + 2 * (nfour % 32);
         n = 2 + n % 48;
         ncol = ncol % 2 == 0 || ncol > nfour ? nfour : ncol;
     }
-    // Leading dimensions at least the rows (any value when refused).
-    const int32_t ldxd = int32_t(std::min<std::int64_t>(std::int64_t(n) + in.in(0, 2), INT32_MAX));
-    const int32_t ldpen =
-        int32_t(std::min<std::int64_t>(std::int64_t(ncol) + in.in(0, 2), INT32_MAX));
+    // Leading dimensions around the rows, now and then one short.
+    const int32_t ldxd = fuzz::plus(n, in.in(-1, 2));
+    const int32_t ldpen = fuzz::plus(ncol, in.in(-1, 2));
 
     // Refused: no array has an element. Accepted: exactly what the sizes claim.
-    const bool refused = expected_refusal(nfour, n, ncol) != 0;
+    const int32_t code = expected_refusal(nfour, n, ncol, ldxd, ldpen);
+    const bool refused = code != 0;
     const std::size_t nx = refused ? 0 : fuzz::count(n);
     const std::size_t nrec = refused ? 0 : 4 * (fuzz::count(nfour / 2) + 1);
     const std::size_t nxd = refused ? 0 : fuzz::count(ldxd) * fuzz::count(ncol);
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mkxys_(&nfour, &n, &ncol, &mord, x.data(), fcoef.data(), xd.data(), &ldxd, hval.data(),
            pen.data(), &ldpen, fval.data(), gval.data(), info.data());
 
-    FUZZ_CHECK(info[0] == expected_refusal(nfour, n, ncol));
+    FUZZ_CHECK(info[0] == code);
     FUZZ_CHECK(x.unchanged() && fcoef.unchanged());
     if (refused) return 0;
 

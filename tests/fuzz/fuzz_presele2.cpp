@@ -6,7 +6,8 @@
 // and keep to its layouts: isel(k) = k for the forced steps, distinct
 // available candidates after them, then zeros for the steps not made, whose
 // sizes receive nothing in rss, hvec, hdiag, ycomp and fitv; rss below
-// nforce is never written. nbsele_ writes crit on one run of sizes starting
+// nforce is never written; the fit of size 1 agrees with rss(1) at any scale
+// of its column. nbsele_ writes crit on one run of sizes starting
 // at lo (up to nmax, or its documented bound for code 1) and returns lo - 1
 // plus the first position of the smallest value there.
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 // The last size the cost-charged criterion of code 1 may reach.
@@ -83,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(xcand.data(), xcand.data() + xcand.size(), xwork.data());
     fuzz::Array<double> ywork(un, 0.0);
     in.fill(ywork.data(), un);
+    const std::vector<double> y0(ywork.data(), ywork.data() + un);
 
     fuzz::Array<int32_t> isel(um, fuzz::isentinel);
     fuzz::Array<double> rss(um, fuzz::sentinel());
@@ -136,6 +139,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (from < um) FUZZ_CHECK(hvec.unchanged(un * from, un * (um - from)));
     FUZZ_CHECK(fitv.unchanged(un * um_made, un * (um - um_made)));
     for (std::size_t i = 0; i < un * um_made; ++i) FUZZ_CHECK(!fuzz::is_sentinel(fitv[i]));
+
+    // The fit of size 1 agrees with rss(1) at any scale of the column from
+    // DBL_MIN to 1e300 (its x'x may overflow or underflow), for a finite
+    // response whose sum of squares is a normal number.
+    if (nforce <= 1 && made >= 1) {
+        const double* x = xcand.data() + std::size_t(isel[0] - 1) * un;
+        double yy = 0.0, r = 0.0, big = 0.0;
+        bool finite = true;
+        for (std::size_t i = 0; i < un; ++i) {
+            yy += y0[i] * y0[i];
+            const double d = y0[i] - fitv[i];
+            r += d * d;
+            finite = finite && std::isfinite(x[i]);
+            big = std::max(big, std::fabs(x[i]));
+        }
+        // (a forced column of zeros or subnormal numbers breaks the caller's
+        // precondition; the reflection of a column near DBL_MAX overflows,
+        // x(1) + ||x||)
+        if (finite && big >= DBL_MIN && big <= 1e300 && yy >= 1e-300 && yy <= 1e300)
+            FUZZ_CHECK(std::fabs(r - rss[0]) <= 1e-12 * yy);
+    }
 
     // The size choice on these sums, with the sample size of the selection
     // or any other, any criterion code and any charge.

@@ -7,6 +7,7 @@
 #include "tarn.h"
 #include "testing.hpp"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -233,6 +234,29 @@ TEST(Dsvdc, EmptyShapes)
     EXPECT_SAME_BITS(nocols.sval[0], sentinel);
     EXPECT_SAME_BITS(nocols.esup[0], sentinel);
     EXPECT_SAME_BITS(nocols.u.v, linalg_test::identity(3).v);
+}
+
+// A negative dimension describes no matrix: nothing is read or written, info
+// = 0 (arrays of a sentinel around the call stay as they were). INT32_MIN
+// used to overflow in nrow - 1 and ncol - 2; -1 wrote sval(0), before the
+// array.
+TEST(Dsvdc, NegativeDimensionsTouchNothing)
+{
+    const int32_t lo = std::numeric_limits<int32_t>::min();
+    const int32_t shapes[][2] = {{-1, 3}, {3, -1}, {lo, 4}, {4, lo}, {lo, lo}, {-1, 0}};
+    for (const auto& sh : shapes) {
+        SCOPED_TRACE(std::to_string(sh[0]) + " x " + std::to_string(sh[1]));
+        std::vector<double> buf(64, sentinel);
+        const std::vector<double> before = buf;
+        const int32_t nrow = sh[0], ncol = sh[1], ld = 4, job = 11;
+        int32_t info = -5;
+        // Every array starts in the middle of buf, so a write just before or
+        // after it shows.
+        double* p = buf.data() + 32;
+        dsvdc_(p, &ld, &nrow, &ncol, p, p, p, &ld, p, &ld, p, &job, &info);
+        EXPECT_EQ(info, 0);
+        EXPECT_SAME_BITS(buf, before);
+    }
 }
 
 // An upper bidiagonal A passes through the reduction unchanged up to signs.

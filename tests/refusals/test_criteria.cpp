@@ -1,12 +1,14 @@
 // Refusal tables of the criterion drivers dgcv_, dgcvnew_ and dgcv1_ and of
 // the coefficient recovery dcfcr_ and dcfcr1_. The drivers' validation codes
-// write info alone; a refused search (11, 12, 14) writes y (the rotated
-// response) and the block's input fields; a refused recovery (21, 22) the
-// search results, fitsum(1..4), y, coef and the work array, never hatd
-// (the job asks for no diagnostics), fitsum(5) or the factors. The
-// recovery routines' refusals leave zr shrunk, pval set and coef with
-// intermediate values, and every factor as it was (replaced diagonals and
-// pivots are restored).
+// (data that are not finite included) write info alone; a refused search
+// (11, 12, 14, 16) writes y (the rotated response) and the block's input
+// fields; a search without a finite result (17) also the search results,
+// RSS and trace; sv(1)^2 overflowing (23) also lambda; a refused recovery
+// (21, 22) and a fit that is not finite (31) the search results,
+// fitsum(1..4), y, coef and the work array; none writes hatd (the job asks
+// for no diagnostics), fitsum(5) or the factors. The recovery routines'
+// refusals leave zr shrunk, pval set and coef with intermediate values, and
+// every factor as it was (replaced diagonals and pivots are restored).
 
 #include "refusals.hpp"
 
@@ -51,6 +53,21 @@ struct Canonical {
     double* sv() { return dec.data() + npar; }
 };
 
+// What a criterion driver's code lets it write: from 11 on y (rotated) and
+// the block's input fields; a search that ran (17, and from 21 on) its
+// results, RSS and trace; from 21 on (and on 23) lambda; from 21 on, but
+// not on 23, the penalty value and coef.
+struct Stages {
+    bool search, found, lambda, recovered;
+    explicit Stages(int32_t info)
+        : search(info >= 11), found(info == 17 || info >= 21), lambda(info >= 21),
+          recovered(info >= 21 && info != 23)
+    {
+    }
+};
+
+const double huge_sv = 1e160; // its square overflows
+
 // ---------------------------------------------------------------- dgcv_, dgcvnew_
 
 constexpr int32_t plain = -100; // dgcv_ rather than dgcvnew_
@@ -69,23 +86,25 @@ struct GcvCall {
 
     std::vector<Region> regions()
     {
-        const bool search = info >= 11, found = info >= 21;
+        const Stages st(info);
         return {
             region("xd", f.xd, false),
             region("sig", f.sig, false),
             region("ipvt", f.ipvt, false),
             region("dec", f.dec, false),
-            region("y", y, search),
+            region("y", y, st.search),
             region("hatd", hatd, false),
-            region("lgrange", lgrange, found),
-            {"fitsum(1..4)", fitsum.data(), 32, found},
+            region("lgrange", lgrange, st.found),
+            {"fitsum(1)", fitsum.data(), 8, st.lambda},
+            {"fitsum(2)", fitsum.data() + 1, 8, st.recovered},
+            {"fitsum(3..4)", fitsum.data() + 2, 16, st.found},
             {"fitsum(5)", fitsum.data() + 4, 8, false},
-            region("coef", coef, found),
-            region("crittab", crittab, found),
-            region("srchsum", srchsum, found),
-            region("work", work, search),
-            {"gcvcom_.rsscur, trcur", &gcvcom_.rsscur, 16, found},
-            {"gcvcom_ input fields", &gcvcom_.rssfix, 16, search},
+            region("coef", coef, st.recovered),
+            region("crittab", crittab, st.found),
+            region("srchsum", srchsum, st.found),
+            region("work", work, st.search),
+            {"gcvcom_.rsscur, trcur", &gcvcom_.rsscur, 16, st.found},
+            {"gcvcom_ input fields", &gcvcom_.rssfix, 16, st.search},
             region("info", info, true),
         };
     }
@@ -163,6 +182,59 @@ const std::vector<Row<GcvCall>> gcv_rows = {
      14},
     {"the null-space triangle singular", [](GcvCall& c) { c.f.xd[std::size_t(3 * 8)] = 0.0; }, 21},
     {"the penalty triangle with a zero diagonal element", [](GcvCall& c) { c.f.sig[0] = 0.0; }, 22},
+    {"caller's interval with an end not a number",
+     [](GcvCall& c) {
+         c.job = 10;
+         c.lgrange = {refusals::nan, 1.0};
+     },
+     5},
+    {"caller's interval with an infinite end",
+     [](GcvCall& c) {
+         c.job = 10;
+         c.lgrange = {-refusals::inf, 1.0};
+     },
+     5},
+    {"caller's interval whose 10^t overflows at the top",
+     [](GcvCall& c) {
+         c.job = 10;
+         c.lgrange = {-1e308, 1e308};
+     },
+     5},
+    {"ldxd < n", [](GcvCall& c) { c.f.ldx = 7; }, 7},
+    {"ldsig < npar", [](GcvCall& c) { c.f.ldsig = 3; }, 7},
+    {"ldsig short before a NaN in y",
+     [](GcvCall& c) {
+         c.f.ldsig = 3;
+         c.y[2] = refusals::nan;
+     },
+     7},
+    {"a NaN in y", [](GcvCall& c) { c.y[4] = refusals::nan; }, 8},
+    {"an infinite singular value", [](GcvCall& c) { c.f.sv()[0] = refusals::inf; }, 8},
+    {"a NaN true value with the diagnostics",
+     [](GcvCall& c) {
+         c.job = 100;
+         c.hatd.assign(8, 0.5);
+         c.hatd[7] = refusals::nan;
+     },
+     8},
+    {"a response whose sum of squares overflows", [](GcvCall& c) { c.y[0] = 1e200; }, 16},
+    {"the search ends where n lambda overflows",
+     [](GcvCall& c) {
+         // The computed interval reaches 2 log10(1e154) + 2 = 310, and the
+         // criterion keeps falling beyond 10^308.25.
+         c.f.sv()[0] = 1e154;
+         c.ngrid = 2;
+     },
+     17},
+    {"sv(1)^2 overflows: the recovery would lose its component",
+     [](GcvCall& c) {
+         c.f.sv()[0] = huge_sv;
+         c.job = 10;
+         c.lgrange = {-1.0, 1.0};
+     },
+     23},
+    {"a subnormal null-space triangle: coefficients overflow",
+     [](GcvCall& c) { c.f.xd[std::size_t(3 * 8)] = 1e-310; }, 31},
 };
 
 const std::vector<Row<GcvCall>> gcvnew_rows = {
@@ -175,12 +247,20 @@ const std::vector<Row<GcvCall>> gcvnew_rows = {
          c.lgrange = {2.0, 1.0};
      },
      5},
+    {"imeth before an interval whose 10^t overflows",
+     [](GcvCall& c) {
+         c.imeth = 7;
+         c.job = 10;
+         c.lgrange = {0.0, 400.0};
+     },
+     6},
 };
 
 TEST(Refusals, SemiNormCriterionDrivers)
 {
     check_baseline(GcvCall{});
-    check_table(gcv_rows, [] { return GcvCall{}; }, {1, 2, 3, 4, 5, 11, 12, 14, 21, 22});
+    check_table(gcv_rows, [] { return GcvCall{}; },
+                {1, 2, 3, 4, 5, 7, 8, 11, 12, 14, 16, 17, 21, 22, 23, 31});
     for (const int32_t imeth : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "dgcvnew_ imeth " << imeth);
         std::vector<Row<GcvCall>> rows = gcv_rows;
@@ -191,7 +271,7 @@ TEST(Refusals, SemiNormCriterionDrivers)
             return c;
         };
         check_baseline(make());
-        check_table(rows, make, {1, 2, 3, 4, 5, 6, 11, 12, 14, 21, 22});
+        check_table(rows, make, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 16, 17, 21, 22, 23, 31});
     }
 }
 
@@ -219,23 +299,25 @@ struct Gcv1Call {
 
     std::vector<Region> regions()
     {
-        const bool search = info >= 11, found = info >= 21;
+        const Stages st(info);
         return {
             region("xd", xd, false),
             region("tq", tq, false),
             region("tqraux", tqraux, false),
             region("sv", sv, false),
-            region("y", y, search),
+            region("y", y, st.search),
             region("hatd", hatd, false),
-            region("lgrange", lgrange, found),
-            {"fitsum(1..4)", fitsum.data(), 32, found},
+            region("lgrange", lgrange, st.found),
+            {"fitsum(1)", fitsum.data(), 8, st.lambda},
+            {"fitsum(2)", fitsum.data() + 1, 8, st.recovered},
+            {"fitsum(3..4)", fitsum.data() + 2, 16, st.found},
             {"fitsum(5)", fitsum.data() + 4, 8, false},
-            region("coef", coef, found),
-            region("crittab", crittab, found),
-            region("srchsum", srchsum, found),
-            region("work", work, search),
-            {"gcvcom_.rsscur, trcur", &gcvcom_.rsscur, 16, found},
-            {"gcvcom_ input fields", &gcvcom_.rssfix, 16, search},
+            region("coef", coef, st.recovered),
+            region("crittab", crittab, st.found),
+            region("srchsum", srchsum, st.found),
+            region("work", work, st.search),
+            {"gcvcom_.rsscur, trcur", &gcvcom_.rsscur, 16, st.found},
+            {"gcvcom_ input fields", &gcvcom_.rssfix, 16, st.search},
             region("info", info, true),
         };
     }
@@ -298,12 +380,46 @@ const std::vector<Row<Gcv1Call>> gcv1_rows = {
      },
      14},
     {"the null-space triangle singular", [](Gcv1Call& c) { c.tq[7] = 0.0; }, 21},
+    {"caller's interval with an end not a number",
+     [](Gcv1Call& c) {
+         c.job = 10;
+         c.lgrange = {0.0, refusals::nan};
+     },
+     4},
+    {"caller's interval whose 10^t overflows at the top",
+     [](Gcv1Call& c) {
+         c.job = 10;
+         c.lgrange = {0.0, 309.0};
+     },
+     4},
+    {"ldxd < nuniq", [](Gcv1Call& c) { c.ldxd = 5; }, 5},
+    {"ldtq < nuniq", [](Gcv1Call& c) { c.ldtq = 5; }, 5},
+    {"a NaN in y", [](Gcv1Call& c) { c.y[1] = refusals::nan; }, 6},
+    {"an infinite singular value", [](Gcv1Call& c) { c.sv[0] = refusals::inf; }, 6},
+    {"ssrep not a number", [](Gcv1Call& c) { c.ssrep = refusals::nan; }, 6},
+    {"a response whose sum of squares overflows", [](Gcv1Call& c) { c.y[5] = 1e200; }, 16},
+    {"ssrep infinite", [](Gcv1Call& c) { c.ssrep = 1e308 * 10.0; }, 6},
+    {"sv(1)^2 overflows: the recovery would lose its component",
+     [](Gcv1Call& c) {
+         c.sv[0] = huge_sv;
+         c.job = 10;
+         c.lgrange = {-1.0, 1.0};
+     },
+     23},
+    {"a subnormal null-space triangle: coefficients overflow",
+     [](Gcv1Call& c) {
+         c.tq[0] = 1e-310;
+         c.tq[6] = 0.0;
+         c.tq[7] = 1e-310;
+     },
+     31},
 };
 
 TEST(Refusals, ThinPlateCriterionDriver)
 {
     check_baseline(Gcv1Call{});
-    check_table(gcv1_rows, [] { return Gcv1Call{}; }, {1, 2, 3, 4, 11, 12, 14, 21});
+    check_table(gcv1_rows, [] { return Gcv1Call{}; },
+                {1, 2, 3, 4, 5, 6, 11, 12, 14, 16, 21, 23, 31});
 }
 
 // ---------------------------------------------------------------- dcfcr_, dcfcr1_

@@ -137,6 +137,13 @@ const std::vector<Row<ReduceCall>> reduce_rows = {
      },
      3},
     {"iwork one short", [](ReduceCall& c) { c.liwork = 2; }, 4},
+    {"ldsig < npar", [](ReduceCall& c) { c.ldsig = 3; }, 5},
+    {"iwork short before a short ldsig",
+     [](ReduceCall& c) {
+         c.liwork = 2;
+         c.ldsig = 3;
+     },
+     4},
     {"penalty of rank 4 with nnull = 1", [](ReduceCall& c) { c.sig[15] = 9.0; }, 11},
     {"a penalty that is not semidefinite: U_S singular", [](ReduceCall& c) { c.indefinite(); }, 21},
     {"a NaN in the design, full decomposition of a tall B", [](ReduceCall& c) { c.x[3] = nan; },
@@ -179,7 +186,8 @@ const std::vector<Row<ReduceCall>> reduce_rows = {
 TEST(Refusals, Reduction)
 {
     check_baseline(ReduceCall{});
-    check_table(reduce_rows, [] { return ReduceCall{}; }, {1, 2, 3, 4, 11, 21, 34, 35, 36, 37, 38});
+    check_table(reduce_rows, [] { return ReduceCall{}; },
+                {1, 2, 3, 4, 5, 11, 21, 34, 35, 36, 37, 38});
 }
 
 // ---------------------------------------------------------------- dzdc_
@@ -250,6 +258,14 @@ const std::vector<Row<SplitCall>> split_rows = {
          c.lwork = 1 + 2;
      },
      8},
+    {"ldx < nobs", [](SplitCall& c) { c.ldx = 5; }, 9},
+    {"ldv < nrank", [](SplitCall& c) { c.ldv = 2; }, 9},
+    {"nrank < 0 before a short ldx",
+     [](SplitCall& c) {
+         c.nrank = -1;
+         c.ldx = 5;
+     },
+     8},
     {"a NaN, full decomposition of a tall B", [](SplitCall& c) { c.x[2] = nan; }, 7},
     {"a NaN, truncated decomposition of a tall B",
      [](SplitCall& c) {
@@ -275,7 +291,7 @@ const std::vector<Row<SplitCall>> split_rows = {
 TEST(Refusals, Split)
 {
     check_baseline(SplitCall{});
-    check_table(split_rows, [] { return SplitCall{}; }, {1, 2, 3, 4, 5, 6, 7, 8});
+    check_table(split_rows, [] { return SplitCall{}; }, {1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
 
 // ---------------------------------------------------------------- dtsvdc_
@@ -366,12 +382,64 @@ struct PenaltyCall {
 const std::vector<Row<PenaltyCall>> penalty_rows = {
     {"rank 4 with nnull = 1", [](PenaltyCall& c) { c.sig[15] = 0.5; }, 1},
     {"rank 3 with nnull = 2", [](PenaltyCall& c) { c.nnull = 2; }, 1},
+    {"ldsig < npar", [](PenaltyCall& c) { c.ldsig = 3; }, 2},
 };
 
 TEST(Refusals, PenaltyFactorisation)
 {
     check_baseline(PenaltyCall{});
-    check_table(penalty_rows, [] { return PenaltyCall{}; }, {1});
+    check_table(penalty_rows, [] { return PenaltyCall{}; }, {1, 2});
+}
+
+// ---------------------------------------------------------------- dcrtz_
+
+// The change of coefficients after dsgdc_ of diag(4, 1, 2.25, 0) (w = 3) on
+// a design of 6 rows.
+struct ChangeCall {
+    int32_t ldx = 6, nobs = 6, npar = 4, nrank = 3, ldsig = 4, info = isentinel;
+    Dvec x = tarn_test::high_entropy(24, 35);
+    Dvec sig = diagonal(4.0, 1.0, 2.25, 0.0), qrv = Dvec(4, 0.0), work = Dvec(4, sentinel);
+    Ivec ipvt = Ivec(4, 0);
+
+    ChangeCall()
+    {
+        int32_t nnull = 1, code = isentinel;
+        dsgdc_(sig.data(), &ldsig, &npar, &nnull, qrv.data(), ipvt.data(), &code);
+        EXPECT_EQ(code, 0);
+    }
+
+    std::vector<Region> regions()
+    {
+        const bool changed = info == 0 || info == 1;
+        return {
+            region("x", x, changed),     region("sig", sig, false),     region("qrv", qrv, false),
+            region("ipvt", ipvt, false), region("work", work, changed), region("info", info, true),
+        };
+    }
+
+    void call()
+    {
+        dcrtz_(x.data(), &ldx, &nobs, &npar, &nrank, sig.data(), &ldsig, qrv.data(), ipvt.data(),
+               work.data(), &info);
+    }
+};
+
+const std::vector<Row<ChangeCall>> change_rows = {
+    {"ldx < nobs", [](ChangeCall& c) { c.ldx = 5; }, 2},
+    {"ldsig < npar", [](ChangeCall& c) { c.ldsig = 3; }, 2},
+    {"U_S with a zero diagonal element", [](ChangeCall& c) { c.sig[0] = 0.0; }, 1},
+};
+
+TEST(Refusals, ChangeOfCoefficients)
+{
+    check_baseline(ChangeCall{});
+    {
+        ChangeCall c; // no row to transform: x is not read, whatever ldx says
+        c.nobs = 0;
+        c.ldx = 0;
+        check_baseline(c);
+    }
+    check_table(change_rows, [] { return ChangeCall{}; }, {1, 2});
 }
 
 struct EigenCall {
@@ -405,6 +473,19 @@ const std::vector<Row<EigenCall>> eigen_rows = {
          c.sig[15] = 0.0;
      },
      1},
+    {"ldsig < npar", [](EigenCall& c) { c.ldsig = 3; }, 4},
+    {"work short before a short ldsig",
+     [](EigenCall& c) {
+         c.lwork = 7;
+         c.ldsig = 3;
+     },
+     1},
+    {"ldsig short before a singular penalty",
+     [](EigenCall& c) {
+         c.ldsig = 3;
+         c.sig[15] = 0.0;
+     },
+     4},
     {"a zero eigenvalue", [](EigenCall& c) { c.sig[15] = 0.0; }, 2},
     {"a negative diagonal element", [](EigenCall& c) { c.sig[5] = -1.0; }, 2},
     {"a NaN on the diagonal", [](EigenCall& c) { c.sig[10] = nan; }, 2},
@@ -413,6 +494,6 @@ const std::vector<Row<EigenCall>> eigen_rows = {
 TEST(Refusals, Eigendecomposition)
 {
     check_baseline(EigenCall{});
-    check_table(eigen_rows, [] { return EigenCall{}; }, {1, 2});
+    check_table(eigen_rows, [] { return EigenCall{}; }, {1, 2, 4});
 }
 } // namespace

@@ -76,7 +76,7 @@ struct SearchCall {
     }
 };
 
-// Refusals every search driver gives (codes 1 to 4).
+// Refusals every search driver gives (codes 1 to 4 and 6).
 const std::vector<Row<SearchCall>> search_rows = {
     {"sv(1) = 0", [](SearchCall& c) { c.sv[0] = 0.0; }, 1},
     {"sv(1) = -0", [](SearchCall& c) { c.sv[0] = -0.0; }, 1},
@@ -123,6 +123,35 @@ const std::vector<Row<SearchCall>> search_rows = {
          c.lgrange[0] = inf;
      },
      3},
+    {"caller's interval with an end not a number",
+     [](SearchCall& c) {
+         c.keeprange = 1;
+         c.lgrange[1] = nan;
+     },
+     3},
+    {"caller's interval whose 10^t overflows at the top",
+     [](SearchCall& c) {
+         c.keeprange = 1;
+         c.lgrange[1] = 308.5;
+     },
+     3},
+    {"caller's interval from below the range of 10^t is accepted up to a data refusal",
+     [](SearchCall& c) {
+         c.keeprange = 1;
+         c.lgrange[0] = -1e308;
+         c.ssfix = nan;
+     },
+     6},
+    {"a component not finite", [](SearchCall& c) { c.zr[2] = inf; }, 6},
+    {"a singular value not a number", [](SearchCall& c) { c.sv[1] = nan; }, 6},
+    {"ssnull infinite", [](SearchCall& c) { c.ssnull = -inf; }, 6},
+    {"an inverted interval before data not finite",
+     [](SearchCall& c) {
+         c.keeprange = 1;
+         c.lgrange[0] = 3.5;
+         c.zr[0] = nan;
+     },
+     3},
     {"computed interval with nsv = 0", [](SearchCall& c) { c.nsv = 0; }, 4},
     {"computed interval with nsv = 0, other counts extreme",
      [](SearchCall& c) {
@@ -161,7 +190,7 @@ const std::vector<Row<SearchCall>> criterion_rows = {
 
 TEST(Refusals, SearchDrivers)
 {
-    check_table(search_rows, [] { return SearchCall{}; }, {1, 2, 3, 4});
+    check_table(search_rows, [] { return SearchCall{}; }, {1, 2, 3, 4, 6});
     for (const int32_t imeth : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "dvlop1_ imeth " << imeth);
         std::vector<Row<SearchCall>> rows = search_rows;
@@ -172,7 +201,7 @@ TEST(Refusals, SearchDrivers)
                         c.imeth = imeth;
                         return c;
                     },
-                    {1, 2, 3, 4, 5});
+                    {1, 2, 3, 4, 5, 6});
     }
 }
 
@@ -256,11 +285,20 @@ const std::vector<Row<DesignCall>> design_rows = {
          c.ncol = 11;
      },
      4},
+    {"ldxd < n", [](DesignCall& c) { c.ldxd = 3; }, 5},
+    {"ldpen < ncol", [](DesignCall& c) { c.ldpen = 4; }, 5},
+    {"n huge: ldxd short", [](DesignCall& c) { c.n = std::numeric_limits<int32_t>::max(); }, 5},
+    {"ncol odd above nfour before a short ldxd",
+     [](DesignCall& c) {
+         c.ncol = 9;
+         c.ldxd = 3;
+     },
+     4},
 };
 
 TEST(Refusals, PeriodicDesign)
 {
-    check_table(design_rows, [] { return DesignCall{}; }, {1, 2, 3, 4});
+    check_table(design_rows, [] { return DesignCall{}; }, {1, 2, 3, 4, 5});
 }
 
 TEST(Refusals, DesignBaselineIsAccepted)

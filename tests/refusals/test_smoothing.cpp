@@ -13,6 +13,7 @@
 
 #include "refusals.hpp"
 
+#include <cfloat>
 #include <cstdint>
 #include <vector>
 
@@ -81,10 +82,14 @@ struct SeminormCall {
 
     std::vector<Region> regions()
     {
-        // 101 to 138: the reduction's arrays; 201 to 206: the criterion
+        // 101 to 138: the reduction's arrays; 201 to 208: the criterion
         // driver refused and wrote nothing; 211 and on: y and the block's
-        // input fields (a refused search), then the search results.
-        const bool reduced = info > 100, searched = info >= 211, found = info >= 221;
+        // input fields (a refused search), then the search results (217
+        // and from 221 on), lambda (from 221 on) and the recovery's (from
+        // 221 on but not on 223).
+        const bool reduced = info > 100, searched = info >= 211;
+        const bool found = info == 217 || info >= 221, lambda = info >= 221;
+        const bool recovered = info >= 221 && info != 223;
         return {
             region("x", x, reduced),
             region("y", y, searched),
@@ -92,12 +97,14 @@ struct SeminormCall {
             region("nnull", nnull, reduced),
             region("hatd", hatd, false),
             region("lgrange", lgrange, found),
-            {"fitsum(1..4)", fitsum.data(), 32, found},
+            {"fitsum(1)", fitsum.data(), 8, lambda},
+            {"fitsum(2)", fitsum.data() + 1, 8, recovered},
+            {"fitsum(3..4)", fitsum.data() + 2, 16, found},
             {"fitsum(5)", fitsum.data() + 4, 8, reduced},
             {"iout(1)", iout.data(), 4, reduced},
             {"iout(2)", iout.data() + 1, 4, true},
             {"iout(3)", iout.data() + 2, 4, reduced},
-            region("coef", coef, found),
+            region("coef", coef, recovered),
             region("sv", sv, reduced),
             region("crittab", crittab, found),
             region("srchsum", srchsum, found),
@@ -166,23 +173,49 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
     {"penalty of rank 4 with nnull = 1", [](SeminormCall& c) { c.sig[15] = 9.0; }, 111},
     {"a penalty that is not semidefinite: U_S singular", [](SeminormCall& c) { c.indefinite(); },
      121},
-    {"a NaN in the design", [](SeminormCall& c) { c.x[2] = nan; }, 137},
-    {"a NaN in the design, truncated",
+    {"a NaN in y", [](SeminormCall& c) { c.y[3] = nan; }, 5},
+    {"an infinity in y", [](SeminormCall& c) { c.y[7] = -refusals::inf; }, 5},
+    {"a NaN true value with the diagnostics",
      [](SeminormCall& c) {
+         c.job = 100;
+         c.hatd.assign(8, 0.5);
+         c.hatd[0] = nan;
+     },
+     5},
+    {"a NaN in y before a short ldx",
+     [](SeminormCall& c) {
+         c.y[0] = nan;
+         c.ldx = 7;
+     },
+     5},
+    {"a NaN in the design", [](SeminormCall& c) { c.x[2] = nan; }, 6},
+    {"an infinity in the penalty", [](SeminormCall& c) { c.sig[5] = refusals::inf; }, 6},
+    {"a short ldx before a NaN in the design",
+     [](SeminormCall& c) {
+         c.ldx = 7;
          c.x[2] = nan;
+     },
+     101},
+    {"ldsig < npar", [](SeminormCall& c) { c.ldsig = 3; }, 105},
+    // A design at the limits of double: the decomposition meets the
+    // overflow of its products.
+    {"a design entry of DBL_MAX", [](SeminormCall& c) { c.x[2] = DBL_MAX; }, 137},
+    {"a design entry of DBL_MAX, truncated",
+     [](SeminormCall& c) {
+         c.x[2] = DBL_MAX;
          c.job = 1000;
      },
      136},
-    {"a NaN in the design, more penalised columns than observations",
+    {"a design entry of DBL_MAX, more penalised columns than observations",
      [](SeminormCall& c) {
          c.nobs = 3; // n' = 2 < w = 3
-         c.x[1] = nan;
+         c.x[1] = DBL_MAX;
      },
      135},
-    {"a NaN in the design, more penalised columns than observations, truncated",
+    {"a design entry of DBL_MAX, more penalised columns than observations, truncated",
      [](SeminormCall& c) {
          c.nobs = 3;
-         c.x[1] = nan;
+         c.x[1] = DBL_MAX;
          c.job = 1000;
      },
      134},
@@ -209,6 +242,22 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
          for (std::size_t i = 0; i < 24; ++i) c.x[i] = c.x[i] * 1e-200;
      },
      214},
+    {"a response whose sum of squares overflows", [](SeminormCall& c) { c.y[0] = 1e200; }, 216},
+    {"penalised columns huge: the search ends where n lambda overflows",
+     [](SeminormCall& c) {
+         for (std::size_t i = 0; i < 24; ++i) c.x[i] = c.x[i] * 1e160;
+     },
+     217},
+    {"penalised columns huge: sv(1)^2 overflows",
+     [](SeminormCall& c) {
+         for (std::size_t i = 0; i < 24; ++i) c.x[i] = c.x[i] * 1e154;
+     },
+     223},
+    {"penalised columns small: the penalty value overflows",
+     [](SeminormCall& c) {
+         for (std::size_t i = 0; i < 24; ++i) c.x[i] = c.x[i] * 1e-160;
+     },
+     231},
     {"the unpenalised column zero: a singular null-space triangle",
      [](SeminormCall& c) {
          for (std::size_t i = 24; i < 32; ++i) c.x[i] = 0.0;
@@ -218,8 +267,8 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
 
 TEST(Refusals, SemiNormDrivers)
 {
-    const std::set<int32_t> codes = {1,   2,   3,   4,   101, 111, 121, 134, 135,
-                                     136, 137, 138, 201, 205, 211, 214, 221};
+    const std::set<int32_t> codes = {1,   2,   3,   4,   5,   6,   101, 105, 111, 121, 134, 135,
+                                     136, 137, 138, 201, 205, 211, 214, 216, 217, 221, 223, 231};
     check_baseline(SeminormCall{});
     check_table(
         seminorm_rows, [] { return SeminormCall{}; }, codes);
@@ -270,12 +319,14 @@ struct ThinPlateCall {
 
     std::vector<Region> regions()
     {
-        // 1 and the early 3 and 4: info and iout(3). 2: des and s sorted,
+        // 1 and the early 3 to 6: info and iout(3). 2: des and s sorted,
         // work(1..nobs), iwork(1..2 nobs). The later 3, 4: also iout(2),
         // iout(4). From 11 on the set-up's work; from 101 iout(1); from 201
         // fitsum(5) and y (compacted); from 211 the search's results.
         const bool replicates = job % 10 != 0;
-        const bool early = info == 1 || (replicates && (lwork < nobs || liwork < 2 * nobs));
+        const bool early =
+            info == 1 ||
+            (replicates && (lwork < nobs || liwork < 2 * nobs || info == 5 || info == 6));
         const bool searched = replicates && !early; // the replicate search ran
         const bool counted = !early && info != 2, setup = info >= 11, decomposed = info >= 101;
         const bool criterion = info >= 201, found = info >= 221;
@@ -371,12 +422,78 @@ const std::vector<Row<ThinPlateCall>> thinplate_rows = {
          c.s.assign(8, 1.0);
      },
      221},
+    {"lddes < nobs", [](ThinPlateCall& c) { c.lddes = 7; }, 5},
+    {"lds < nobs with a covariate",
+     [](ThinPlateCall& c) {
+         c.covariate();
+         c.lds = 7;
+     },
+     5},
+    {"iwork short before a short lddes",
+     [](ThinPlateCall& c) {
+         c.liwork = 15;
+         c.lddes = 7;
+     },
+     4},
+    {"lddes short before a NaN point",
+     [](ThinPlateCall& c) {
+         c.lddes = 7;
+         c.des[1] = nan;
+     },
+     5},
+    {"a NaN design point", [](ThinPlateCall& c) { c.des[3] = nan; }, 6},
+    {"an infinite response", [](ThinPlateCall& c) { c.y[2] = refusals::inf; }, 6},
+    {"a NaN covariate",
+     [](ThinPlateCall& c) {
+         c.covariate();
+         c.s[4] = nan;
+     },
+     6},
+    {"a NaN true value with the diagnostics",
+     [](ThinPlateCall& c) {
+         c.job = 1001;
+         c.hatd.assign(8, 0.5);
+         c.hatd[6] = nan;
+     },
+     6},
+    {"without the replicate search: the lengths before lddes",
+     [](ThinPlateCall& c) {
+         c.job = 0;
+         c.lwork = 103;
+         c.lddes = 7;
+     },
+     3},
+    {"without the replicate search: lddes < nobs",
+     [](ThinPlateCall& c) {
+         c.job = 0;
+         c.lddes = 7;
+     },
+     5},
+    {"without the replicate search: a NaN in y",
+     [](ThinPlateCall& c) {
+         c.job = 0;
+         c.y[0] = nan;
+     },
+     6},
+    {"caller's interval with an end not a number",
+     [](ThinPlateCall& c) {
+         c.job = 101;
+         c.lgrange = {nan, 0.0};
+     },
+     204},
 };
 
 TEST(Refusals, ThinPlateDriver)
 {
     check_baseline(ThinPlateCall{});
-    check_table(thinplate_rows, [] { return ThinPlateCall{}; }, {1, 2, 3, 4, 102, 201, 204, 221});
+    {
+        // Without covariates s is not read, whatever lds says.
+        ThinPlateCall c;
+        c.lds = 0;
+        check_baseline(c);
+    }
+    check_table(thinplate_rows, [] { return ThinPlateCall{}; },
+                {1, 2, 3, 4, 5, 6, 102, 201, 204, 221});
 }
 
 // ---------------------------------------------------------------- dptpss_
@@ -398,12 +515,13 @@ struct PartialCall {
 
     std::vector<Region> regions()
     {
-        // 1 and the early 4: info and iout(3). 2, 1001, 3, 4: iout(2),
+        // 1, the early 4, 7 and 8: info and iout(3). 2, 1001, 3, 4: iout(2),
         // iout(4) and the search's iwork(1..2 nobs); des as on entry. From
-        // 1101 the design is assembled and the semi-norm driver's arrays
-        // written; 1201 to 1206 its criterion driver refused.
-        const bool searched = info != 1 && liwork >= 2 * nobs, counted = searched;
-        const bool fitted = info >= 1101, criterion = info >= 1211;
+        // 1101 (and on 1006) the design is assembled and the semi-norm
+        // driver's arrays written; 1201 to 1206 its criterion driver refused.
+        const bool searched = info != 1 && info != 7 && info != 8 && liwork >= 2 * nobs;
+        const bool counted = searched;
+        const bool fitted = info == 1006 || info >= 1101, criterion = info >= 1211;
         const std::size_t n = std::size_t(nobs > 0 ? nobs : 0);
         return {
             region("des", des, fitted),
@@ -476,12 +594,57 @@ const std::vector<Row<PartialCall>> partial_rows = {
          c.lgrange = {1.0, 0.0};
      },
      1205},
+    {"caller's interval whose 10^t overflows",
+     [](PartialCall& c) {
+         c.job = 10;
+         c.lgrange = {0.0, 400.0};
+     },
+     1205},
+    {"lddes < nobs", [](PartialCall& c) { c.lddes = 7; }, 7},
+    {"lds < nobs with a covariate",
+     [](PartialCall& c) {
+         c.ncov2 = 1;
+         c.lds = 7;
+     },
+     7},
+    {"iwork short before a short lddes",
+     [](PartialCall& c) {
+         c.liwork = 15;
+         c.lddes = 7;
+     },
+     4},
+    {"a NaN design point", [](PartialCall& c) { c.des[0] = nan; }, 8},
+    {"an infinite response", [](PartialCall& c) { c.y[1] = -refusals::inf; }, 8},
+    {"a NaN covariate of the second group",
+     [](PartialCall& c) {
+         c.ncov2 = 1;
+         c.s[3] = nan;
+     },
+     8},
+    {"a NaN true value with the diagnostics",
+     [](PartialCall& c) {
+         c.job = 100;
+         c.hatd.assign(8, 0.5);
+         c.hatd[4] = nan;
+     },
+     8},
+    {"a design whose kernel overflows: the assembled design is not finite",
+     [](PartialCall& c) {
+         for (auto& x : c.des) x = x * 1e120;
+     },
+     1006},
 };
 
 TEST(Refusals, PartialThinPlateDriver)
 {
     check_baseline(PartialCall{});
-    check_table(partial_rows, [] { return PartialCall{}; }, {1, 2, 3, 4, 1001, 1101, 1205});
+    {
+        PartialCall c;
+        c.lds = 0; // no covariates: s is not read
+        check_baseline(c);
+    }
+    check_table(partial_rows, [] { return PartialCall{}; },
+                {1, 2, 3, 4, 7, 8, 1001, 1006, 1101, 1205});
 }
 
 // ---------------------------------------------------------------- dpred_
@@ -551,11 +714,28 @@ const std::vector<Row<PredictCall>> predict_rows = {
      },
      2},
     {"work one short", [](PredictCall& c) { c.lwork = 17; }, 3},
+    {"ldxpred < npred", [](PredictCall& c) { c.ldxpred = 2; }, 5},
+    {"ldxu < nuobs", [](PredictCall& c) { c.ldxu = 3; }, 5},
+    {"ldspred < npred", [](PredictCall& c) { c.ldspred = 2; }, 5},
+    {"work short before a short ldxpred",
+     [](PredictCall& c) {
+         c.lwork = 17;
+         c.ldxpred = 2;
+     },
+     3},
 };
 
 TEST(Refusals, Prediction)
 {
     check_baseline(PredictCall{});
-    check_table(predict_rows, [] { return PredictCall{}; }, {1, 2, 3});
+    {
+        // No point to predict at: no array is read, whatever the leading
+        // dimensions say.
+        PredictCall c;
+        c.npred = 0;
+        c.ldxpred = c.ldxu = c.ldspred = 0;
+        check_baseline(c);
+    }
+    check_table(predict_rows, [] { return PredictCall{}; }, {1, 2, 3, 5});
 }
 } // namespace

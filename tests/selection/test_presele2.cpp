@@ -143,28 +143,108 @@ TEST(Presele2, ZeroAndDependentColumns)
     }
 }
 
-// Step-1 scores that are not numbers never win, whatever makes them so. Column
-// 2 = (1e200, 1e200) with y = column 2: its products overflow, a/b = inf/inf,
-// and its score is NaN; column 1 = (1, 2) leaves a residual whose square
-// overflows to inf > 9e30. No candidate qualifies: the selection ends at step
-// 1. A NaN in y makes every score NaN, with the same end.
+// Step-1 scores that are not numbers never win, whatever makes them so: a NaN
+// in y makes every score NaN, and a column of zeros scores 0/0. No candidate
+// qualifies: the selection ends at step 1.
 TEST(Presele2, NonNumericStepOneScoresNeverWin)
 {
-    const std::vector<double> x = {1.0, 2.0, 1e200, 1e200};
     struct Case {
         const char* name;
-        std::vector<double> y;
+        std::vector<double> x, y;
     };
     const Case cases[] = {
-        {"overflowing products", {1e200, 1e200}},
-        {"NaN in y", {1.0, std::nan("")}},
+        {"NaN in y", {1.0, 2.0, 1e200, 1e200}, {1.0, std::nan("")}},
+        {"a column of zeros", {0.0, 0.0, 0.0, 0.0}, {1.0, 2.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Selection s(x, c.y, 2, 0, 1);
+        Selection s(c.x, c.y, 2, 0, 1);
         s.run();
         EXPECT_EQ(s.isel[0], 0);
         EXPECT_EQ(s.rss[0], Selection::sentinel);
+    }
+}
+
+// A column whose x'x overflows or underflows is scored and fitted through its
+// copy scaled by a power of two: its fit is the least-squares fit, as its
+// residual sum of squares says, and its score is its own residual sum (so a
+// column of 1e200 times the response beats a constant one). Before, a/b came
+// out 0 or infinite: the fit (0, 0, 0) or infinite beside rss(1) = 2.
+TEST(Presele2, StepOneFitsColumnsAtTheEdgesOfTheRange)
+{
+    constexpr double tol = 1e-14; // a few roundings of the scaled quotient
+    const std::vector<double> y = {1.0, 2.0, 3.0};
+    struct Case {
+        const char* name;
+        std::vector<double> x;
+        int32_t ncand, nforce, winner;
+    };
+    const Case cases[] = {
+        {"x'x overflows", {1e200, 1e200, 1e200}, 1, 0, 1},
+        {"x'x overflows, forced", {1e200, 1e200, 1e200}, 1, 1, 1},
+        {"x'x underflows to 0", {1e-170, 1e-170, 1e-170}, 1, 0, 1},
+        {"x'x underflows to 0, forced", {-1e-170, -1e-170, -1e-170}, 1, 1, 1},
+        {"x'x subnormal", {1e-160, 2e-160, 2e-160}, 1, 0, 1},
+        {"an overflowing exact fit beats a constant column",
+         {1.0, 1.0, 1.0, 1e200, 2e200, 3e200},
+         2,
+         0,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Selection s(c.x, y, c.ncand, c.nforce, 1);
+        s.run();
+        ASSERT_EQ(s.isel[0], c.winner);
+        const auto ls = least_squares(s.xcand, s.n, {c.winner}, s.y);
+        double r = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s.fit(1)[i], double(ls.fit[std::size_t(i)]), tol) << "row " << i;
+            r += (y[std::size_t(i)] - s.fit(1)[i]) * (y[std::size_t(i)] - s.fit(1)[i]);
+        }
+        EXPECT_NEAR(r, double(ls.rss), tol);
+        EXPECT_NEAR(s.rss[0], double(ls.rss), tol);
+    }
+}
+
+// A candidate in the span of the selected columns keeps only rounding noise
+// below the diagonal. While the residual is real it is passed over: with
+// every row equal, step 2 used to take such a column
+// and credit it with rss 2 -> 0.5 while its fitted values (2, 2.87, 2.87)
+// left 1.77. Here the selection ends after step 1 instead. The same with a
+// dependence whose coefficients amplify the noise (column 8 = -10 (column 3
+// - column 6)), found by the fuzz target: every size's fitted values agree
+// with its residual sum of squares.
+TEST(Presele2, ColumnsOfRoundingNoiseArePassedOver)
+{
+    {
+        const std::vector<double> x = {1, 1, 1, 2.385, 2.385, 2.385, -0.7, -0.7, -0.7};
+        Selection s(x, {1.0, 2.0, 3.0}, 3, 0, 2);
+        s.run();
+        EXPECT_EQ(s.isel[0], 3);
+        EXPECT_EQ(s.isel[1], 0);
+        EXPECT_EQ(s.rss[1], Selection::sentinel);
+    }
+    {
+        const double a = -2.5, b = -2.25;
+        const std::vector<double> x = {
+            a, a, a, a, a, a, a,      b, a, a, a, a, a, a, -5.0, 0.0, // 1, 2
+            a, a, a, a, a, a, a,      b, 0, 1, 1, 0, 0, a, a,    a,   // 3, 4
+            a, a, a, a, a, b, a,      a, a, a, a, a, a, a, a,    a,   // 5, 6
+            a, a, a, a, a, a, -2.375, a, 0, 0, 0, 0, 0, 0, 0,    a};  // 7, 8
+        const std::vector<double> y = {a, a, -3.625, a, a, a, a, -0.5};
+        Selection s(x, y, 8, 0, 8);
+        s.run();
+        double yy = 0.0;
+        for (double v : y) yy += v * v;
+        for (int32_t k = 1; k <= 8 && s.isel[std::size_t(k - 1)] != 0; ++k) {
+            SCOPED_TRACE("size " + std::to_string(k));
+            EXPECT_NE(s.isel[std::size_t(k - 1)], 8);
+            double r = 0.0;
+            for (int i = 0; i < 8; ++i)
+                r += (y[std::size_t(i)] - s.fit(k)[i]) * (y[std::size_t(i)] - s.fit(k)[i]);
+            EXPECT_NEAR(r, s.rss[std::size_t(k - 1)], 1e-12 * yy);
+        }
     }
 }
 
