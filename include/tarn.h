@@ -1198,7 +1198,7 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *           raised the null space, iout(3) > nnull): the search results
  *           are written, coef(nnull+1..) holds z, not transformed.
  *      1000 + c  dsnsm_ failed with code c (for example 1006 when the
- *           assembled design or penalty is not finite, a design whose
+ *           assembled design is not finite, a design whose
  *           kernel overflows; 1101 when nnull > nobs, 1205 a caller's
  *           lgrange inverted, with an end that is not
  *           finite or with pow(10, lgrange(2)) infinite, 1214, 1216, 1217,
@@ -1521,9 +1521,12 @@ void ddcom_(double* x, const int32_t* ldx, double* sig, const int32_t* ldsig, co
  *      4    ngrid < 0, ngrid > ldcrit or trtol < 0
  *      5    y(1..nobs), or with the diagnostics hatd(1..nobs), holds a value
  *           that is not finite
- *      6    X (rows 1..nobs) or the upper triangle of Sigma holds a value
- *           that is not finite (checked once ldx >= nobs and ldsig >= npar;
- *           otherwise the reduction refuses the call with 101 or 105)
+ *      6    X (rows 1..nobs) holds a value that is not finite (checked
+ *           once ldx >= nobs and ldsig >= npar; otherwise the reduction
+ *           refuses the call with 101 or 105). Sigma is not scanned: the
+ *           pivoted Cholesky step passes over a pivot that is not a number,
+ *           so such a penalty can still give a finite fit (or 231 when the
+ *           fit is not finite)
  *   then
  *      100 + c  ddcom_ failed with code c: 101 (ldx < nobs, ldx < npar or
  *               nnull > nobs), 105 (ldsig < npar), 111 (Sigma has rank

@@ -98,15 +98,6 @@ inline bool all_finite(Mat<const double> a, fint nrow, idx ncol)
     }
     return true;
 }
-// Whether the upper triangle of the order-n matrix a is finite (the part a
-// symmetric penalty is read from).
-inline bool upper_finite(Mat<const double> a, fint n)
-{
-    for (fint j = 1; j <= n; ++j) {
-        if (!all_finite(j, a.col(j))) return false;
-    }
-    return true;
-}
 
 // Panels: up to `panel` columns at once, each column receiving exactly the
 // operations of the single-vector kernel, in the same order; only the

@@ -13,9 +13,10 @@
 //     fitsum(5) = 1 / (s / nobs / lambda + 1),
 // s the tail sum of squares the truncation dropped, in exactly that order;
 // s = 0 gives 1 also where lambda has underflowed to 0 (a caller's interval
-// below about -323), where the formula would give 0/0. A response, design or
-// penalty with a value that is not finite is refused before anything is
-// written.
+// below about -323), where the formula would give 0/0. A response or design
+// with a value that is not finite is refused before anything is written; the
+// penalty is not scanned, because the pivoted Cholesky step passes over a
+// pivot that is not a number and such a penalty can still give a finite fit.
 // Every size is formed in 64 bits before it is compared with a length.
 
 #include "splines/drivers.hpp"
@@ -37,7 +38,7 @@ constexpr fint info_short_work = 2;    // lwork too short
 constexpr fint info_short_iwork = 3;   // liwork too short
 constexpr fint info_bad_search = 4;    // ngrid < 0, ldcrit < ngrid, or trtol < 0
 constexpr fint info_y_not_finite = 5;  // y, or the true values of the diagnostics, not finite
-constexpr fint info_xs_not_finite = 6; // X or the upper triangle of Sigma not finite
+constexpr fint info_x_not_finite = 6;  // X not finite
 constexpr fint reduction_offset = 100; // a code c > 0 of the reduction gives 100 + c
 constexpr fint criterion_offset = 200; // a code c > 0 of the criterion driver gives 200 + c
 constexpr fint truncation_unit = 1000; // job / 1000: the truncated decomposition
@@ -75,15 +76,14 @@ void seminorm_fit(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint
 
     const fint trunc = job / truncation_unit;
     const fint cjob = job - truncation_unit * (job / truncation_unit);
-    // Data that are not finite can only give NaN. X and Sigma are read where
-    // their leading dimensions hold them; otherwise the reduction refuses them.
+    // A response or design that is not finite can only give NaN. X is read
+    // where its leading dimension holds it; otherwise the reduction refuses it.
     if (!all_finite(nobs, y.data()) || (cjob / 100 != 0 && !all_finite(nobs, hatd.data()))) {
         info = info_y_not_finite;
         return;
     }
-    if (x.ld() >= nobs && sig.ld() >= npar &&
-        !(all_finite(x, nobs, npar) && upper_finite(sig, npar))) {
-        info = info_xs_not_finite;
+    if (x.ld() >= nobs && sig.ld() >= npar && !all_finite(x, nobs, npar)) {
+        info = info_x_not_finite;
         return;
     }
     // ldec exceeds lwork only when nnull > nobs + 1, which the reduction

@@ -48,12 +48,11 @@ bool documented(int32_t info, bool chosen)
     return chosen && info == 206;
 }
 
-// Whether rows 1..rows of columns 1..cols (the upper triangle when upper) of
-// a are finite.
-bool finite(const double* a, std::ptrdiff_t ld, i64 rows, i64 cols, bool upper = false)
+// Whether rows 1..rows of columns 1..cols of a are finite.
+bool finite(const double* a, std::ptrdiff_t ld, i64 rows, i64 cols)
 {
     for (i64 j = 0; j < cols; ++j) {
-        if (!fuzz::finite(a + j * ld, upper ? j + 1 : rows)) return false;
+        if (!fuzz::finite(a + j * ld, rows)) return false;
     }
     return true;
 }
@@ -111,14 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int32_t cjob = job - 1000 * (job / 1000);
     const bool mse = cjob / 100 != 0, keep = cjob % 100 / 10 != 0, hat = cjob % 10 != 0;
     // Data that are not finite are refused before anything is written: y and
-    // the true values (5), then X and Sigma once their leading dimensions
-    // hold them (6).
+    // the true values (5), then X once the leading dimensions hold it (6);
+    // Sigma is not scanned.
     if (!refused) {
         if (!fuzz::finite(y.data(), nobs) || (mse && !fuzz::finite(hatd.data(), nobs)))
             want = 5;
-        else if (ldx >= nobs && ldsig >= npar &&
-                 !(finite(x.data(), ldx, nobs, npar) &&
-                   finite(sig.data(), ldsig, npar, npar, true)))
+        else if (ldx >= nobs && ldsig >= npar && !finite(x.data(), ldx, nobs, npar))
             want = 6;
     }
     const bool moderate = !refused && ldx >= nobs &&

@@ -189,7 +189,6 @@ const std::vector<Row<SeminormCall>> seminorm_rows = {
      },
      5},
     {"a NaN in the design", [](SeminormCall& c) { c.x[2] = nan; }, 6},
-    {"an infinity in the penalty", [](SeminormCall& c) { c.sig[5] = refusals::inf; }, 6},
     {"a short ldx before a NaN in the design",
      [](SeminormCall& c) {
          c.ldx = 7;

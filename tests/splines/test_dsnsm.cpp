@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,28 @@ TEST(Dsnsm, RaisedNullSpaceHidesTheSearchWarning)
         EXPECT_LT(canon::rel_diff(r.y, f.fitted), dense_tol);
         EXPECT_LT(canon::rel_diff(r.hatd, f.hatd), dense_tol);
     }
+}
+
+// The penalty is not scanned for values that are not finite: the pivoted
+// Cholesky step passes over a pivot that is not a number, so a penalty whose
+// unpenalised coordinate holds a NaN on the diagonal fits exactly as the same
+// penalty with 0 there.
+TEST(Dsnsm, NanPivotOfAnUnpenalisedCoordinateIsPassedOver)
+{
+    Problem p = problem(16, 8, 2, 6, 613);
+    for (int i = 1; i <= p.npar; ++i) {
+        p.sigma(i, p.npar) = 0.0;
+        p.sigma(p.npar, i) = 0.0;
+    }
+    Call zero(p, 1), nan_pivot(p, 1);
+    nan_pivot.sig(p.npar, p.npar) = std::numeric_limits<double>::quiet_NaN();
+    zero.run();
+    nan_pivot.run();
+    EXPECT_LE(zero.info, 0);
+    EXPECT_EQ(nan_pivot.info, zero.info);
+    EXPECT_SAME_BITS(nan_pivot.y, zero.y);
+    EXPECT_SAME_BITS(nan_pivot.coef, zero.coef);
+    EXPECT_SAME_BITS(nan_pivot.fitsum, zero.fitsum);
 }
 
 // A caller's interval so low that n lambda underflows to 0: the
