@@ -127,9 +127,12 @@ def test_tps_replicates_share_a_fit_and_report_the_pure_error():
         pure += np.sum((ys - ys.mean()) ** 2)
         assert np.ptp([m[1] for m in members]) <= 1e-12 * np.abs(y).max()
     assert fit.pure_error == pytest.approx(pure, rel=1e-10)
-    with pytest.raises(tarn.TarnError) as err:
-        tarn.tps(x, y, replicates=False)
-    assert err.value.code == 102 and "positive definite" in str(err.value)
+    # Without the replicate search the shared points leave the kernel block
+    # singular: the fit leaves its null directions out and says so, and it is
+    # the same fit.
+    with pytest.warns(tarn.TarnWarning, match="warning -1[012]"):
+        plain = tarn.tps(x, y, replicates=False)
+    assert np.max(np.abs(plain.fitted - fit.fitted)) <= 1e-6 * np.abs(y).max()
 
 
 def test_tps_covariate_and_truth():
