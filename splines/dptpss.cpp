@@ -48,6 +48,7 @@
 #include "tarn.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace tarn {
@@ -116,7 +117,10 @@ void keep_factored_directions(fint m, fint dim, Mat<const double> des, Mat<doubl
                               Vec<fint> inv, Vec<double> work)
 {
     for (fint j = 1; j <= w; ++j) inv(j) = 0;
-    for (fint k = 1; k <= r; ++k) inv(ipvt(k) - nnull) = k;
+    for (fint k = 1; k <= r; ++k) {
+        assert(ipvt(k) > nnull); // a positive pivot is a kernel coordinate
+        inv(ipvt(k) - nnull) = k;
+    }
     fint next = r;
     for (fint j = 1; j <= w; ++j) {
         if (inv(j) == 0) inv(j) = ++next;
