@@ -978,16 +978,17 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  * A block that is not numerically positive definite (its factor's rank
  * falls short at the tolerance 2^-52: observations at one point without the
  * replicate search, or, in one variable, points closer than about 1e-6 of
- * their spread, which a thousand points on an interval usually have) does
- * not stop the fit: the singular value decomposition of the first r rows
- * of R gives its eigenvectors, those whose eigenvalue d^2 is above 2^-52 of
- * the largest are kept and the others left out, with singular value 0 (the
- * criterion then uses the kept components and the others' share of the
- * response is residual at every lambda). Their eigenvalues are so small
- * that the exact fit gives them nothing at any lambda the search reaches,
- * so the fit is the limit of the exact one; it is reported by info -10 plus
- * the search's own code (-10, -11, -12), and iout(1) says how many
- * directions were kept.
+ * their spread or some thousands of points, as a thousand points drawn
+ * uniformly on an interval often are) does not stop the fit: the singular
+ * value decomposition of the first r rows of R gives its eigenvectors,
+ * those whose eigenvalue d^2 is above 2^-52 of the largest are kept and the
+ * others left out, with singular value 0 (the criterion then uses the kept
+ * components and the others' share of the response is residual at every
+ * lambda). Their eigenvalues are so small that the exact fit gives them
+ * nothing at any lambda the search reaches, so the fit is the limit of the
+ * exact one; it is reported by info -10 plus the search's own code (-10,
+ * -11, -12), and iout(1) says how many directions were kept. It costs what
+ * the fit without it costs.
  *   des    (in-out) lddes by dim, one design point per observation. With the
  *                 replicate search it is sorted and compacted in place:
  *                 rows 1..nu hold the distinct points u_j in sorted order.
@@ -1114,7 +1115,8 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
  * A penalty Q2'K_u Q2 that is not numerically positive definite (in one
  * variable, points closer than about 1e-6 of their spread that are not
- * near replicates, which a thousand points on an interval usually have)
+ * near replicates, or some thousands of points, as a thousand points drawn
+ * uniformly on an interval often are)
  * does not stop the fit, nor do its numerically null directions become
  * unpenalised columns: the kernel coordinates (of z) that the penalty's
  * pivoted Cholesky factorisation takes first are kept, as many as leave

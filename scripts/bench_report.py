@@ -482,12 +482,13 @@ def validation_section(w, results):
       "library of this tree and with the library before the change (revision %s), m = 2, "
       "generalized cross-validation on 41 grid points."
       % (ctx.get("date", "?"), ctx.get("r_version", "R"), ctx.get("load", "?"),
-         ctx.get("before") or "none"))
+         (ctx.get("before") or "none")[:7]))
     w("")
     w("`dtpss_` in one variable, jobs 0 and 1 (the replicate search, which merges points "
       "within 1.5e-7 of the spread). A fit that left directions out did so because the "
       "penalised block was not numerically positive definite (info -10 to -12); the fewest "
-      "directions kept are out of n - 2. The differences are the largest over the seeds, "
+      "directions used are out of nu - 2 (nu the distinct points, n without the replicate "
+      "search). The differences are the largest over the seeds, "
       "relative to the spread of y: with smooth.spline(x, y, all.knots = TRUE, control.spar "
       "= list(low = -3, high = 3)) at the same degrees of freedom (its lambda solved for our "
       "edf), at the data and on 501 points of [0, 1]; and of both fits with the exact "
@@ -495,9 +496,9 @@ def validation_section(w, results):
       "arithmetic, `scripts/validate_reference.py`). The last column is the largest relative "
       "difference of our GCV choice's edf from smooth.spline's.")
     w("")
-    w("| n | job | seeds | failed before | failed now | directions left out | fewest kept | "
-      "vs smooth.spline, data | vs smooth.spline, [0, 1] | ours vs exact | smooth.spline "
-      "vs exact | GCV edf vs smooth.spline |")
+    w("| n | job | seeds | failed before | failed now | fits leaving directions out | "
+      "fewest used | vs smooth.spline, data | vs smooth.spline, [0, 1] | ours vs exact | "
+      "smooth.spline vs exact | GCV edf vs smooth.spline |")
     w("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for r in v.get("tps_1d", []):
         w("| %d | %d | %d | %s | %s | %d | %s | %s | %s | %s | %s | %s |" % (
@@ -511,9 +512,9 @@ def validation_section(w, results):
     if off:
         r = max(off, key=lambda x: x["ss_fit"])
         w("Where the agreement with smooth.spline exceeds 1e-5 of the spread (n = %d), "
-          "smooth.spline itself is as far from the exact spline (%s) while ours is within %s "
-          "of it: the peer's banded system in a B-spline basis loses digits on points a few "
-          "times 1e-8 apart, so the figure measures the peer."
+          "smooth.spline's own distance from the exact spline is as large (%s; the same with "
+          "a tolerance that merges no points) while ours is within %s of it: the figure "
+          "measures the peer."
           % (r["n"], e(r.get("exact_ss")), e(r.get("exact_ours"))))
         w("")
     w("`dptpss_` with the covariate in the first group (part of T, compared in the replicate "
@@ -521,7 +522,7 @@ def validation_section(w, results):
       "same model, each at its own GCV choice: the largest difference of the fitted values "
       "relative to the spread of y, and of the edf.")
     w("")
-    w("| n | group | seeds | failed before | failed now | directions left out | vs dtpss_, "
+    w("| n | group | seeds | failed before | failed now | fits leaving directions out | vs dtpss_, "
       "fitted values | vs dtpss_, edf |")
     w("|---|---|---|---|---|---|---|---|")
     for r in v.get("ptps_1d", []):
@@ -531,7 +532,7 @@ def validation_section(w, results):
     w("")
     w("`dtpss_` in two variables, job 0:")
     w("")
-    w("| n | seeds | failed before | failed now | directions left out |")
+    w("| n | seeds | failed before | failed now | fits leaving directions out |")
     w("|---|---|---|---|---|")
     for r in v.get("tps_2d", []):
         w("| %d | %d | %s | %s | %d |" % (r["n"], r["seeds"], count(r, "before_failed"),

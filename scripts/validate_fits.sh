@@ -12,7 +12,7 @@
 # rewritten here when the benchmark results it is made of are there
 # (scripts/bench.sh leaves them in build/bench/results), otherwise the next
 # scripts/bench.sh run takes the new results in. Needs R (r-base-core) and
-# python3; the full plan takes about twenty minutes, most of it in the four
+# python3; the full plan takes about twenty-five minutes, most of it in the four
 # fits at n = 5000 (--quick runs a few small data sets instead).
 # Usage: scripts/validate_fits.sh [--quick] [--before REV | --no-before]
 set -eu
