@@ -16,6 +16,12 @@ inline void sizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// n = 5000 for the thin plate fits, measured once: a fit takes minutes.
+inline void large(benchmark::internal::Benchmark* b)
+{
+    b->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(1);
+}
+
 inline void gflops(benchmark::State& st, double flops)
 {
     st.counters["GFLOPS"] =

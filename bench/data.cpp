@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    for (int n : {100, 200, 500, 1000, 2000}) {
+    for (int n : {100, 200, 500, 1000, 2000, 5000}) {
         for (int dim : {1, 2}) {
             const std::string path =
                 dir + "/tps" + std::to_string(dim) + "_" + std::to_string(n) + ".bin";

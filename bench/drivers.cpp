@@ -1,4 +1,5 @@
 // bench/drivers.cpp: the smoothing drivers and what they are built from, n = 100 to 2000
+// (and the thin plate fits once at n = 5000)
 //
 // dtpss_ in two variables (m = 2, the thin plate spline of R's mgcv with k =
 // n) and in one (m = 2, the cubic smoothing spline), job 0 (no replicate
@@ -54,6 +55,7 @@ void tpss(benchmark::State& st, int32_t dim, int32_t job)
     }
     if (info > 0) st.SkipWithError(("dtpss_ failed, info " + std::to_string(info)).c_str());
     st.counters["edf"] = double(n) - fitsum[3];
+    st.counters["info"] = info; // -10 to -12: the block's null directions left out
 }
 
 void BM_dtpss_2d(benchmark::State& st)
@@ -295,6 +297,8 @@ void BM_dreps(benchmark::State& st)
 BENCHMARK(BM_dtpss_2d)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_2d_hat)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_1d)->Apply(bench::sizes);
+BENCHMARK(BM_dtpss_2d)->Apply(bench::large);
+BENCHMARK(BM_dtpss_1d)->Apply(bench::large);
 BENCHMARK(BM_dptpss_2d)->Apply(bench::sizes);
 BENCHMARK(BM_dsnsm)->Apply(bench::sizes);
 BENCHMARK(BM_ddcom)->Apply(bench::sizes);

@@ -276,6 +276,8 @@ BENCHMARK(BM_dense_tps_2d_syevd)->Apply(bench::sizes);
 BENCHMARK(BM_dense_tps_2d_syev)->Apply(bench::sizes);
 BENCHMARK(BM_dense_tps_2d_hat_syevd)->Apply(bench::sizes);
 BENCHMARK(BM_dense_tps_1d_syevd)->Apply(bench::sizes);
+BENCHMARK(BM_dense_tps_2d_syevd)->Apply(bench::large);
+BENCHMARK(BM_dense_tps_1d_syevd)->Apply(bench::large);
 } // namespace
 
 int main(int argc, char** argv)

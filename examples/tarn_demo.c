@@ -29,7 +29,7 @@
 /* Exit codes, as --help states them. */
 enum { EXIT_FIT = 1, EXIT_USAGE = 2, EXIT_OUTPUT = 3, EXIT_MEMORY = 4 };
 
-enum { N_MIN = 20, N_MAX = 1000, N_DEFAULT = 200 };
+enum { N_MIN = 20, N_MAX = 5000, N_DEFAULT = 200 };
 enum { NGRID = 41 };            /* grid points of every smoothing-parameter search */
 enum { NCURVE = 201 };          /* points of the one-variable curves */
 enum { NSIDE = 21 };            /* the two-variable grid is NSIDE x NSIDE */
@@ -60,8 +60,9 @@ static const char usage[] =
     "options:\n"
     "  --seed S   seed of both generators, a 32-bit integer (default 1; 0 keeps\n"
     "             their load-time state, which is reproducible too)\n"
-    "  --n N      observations per data set, 20 <= N <= 1000 (default 200; the\n"
-    "             thin plate fits take time of the order of N^3)\n"
+    "  --n N      observations per data set, 20 <= N <= 5000 (default 200; the\n"
+    "             thin plate fits take time of the order of N^3: seconds at\n"
+    "             1000, a few minutes at 5000)\n"
     "  --out DIR  existing folder for tarn-demo.csv (default: the current folder)\n"
     "  --help     this text\n"
     "\n"
@@ -126,6 +127,11 @@ static void print_table(const char* title, const struct Summary* s)
 /* A negative info is a warning that comes with complete results. */
 static void note_warning(int32_t info)
 {
+    if (info <= -10) {
+        printf("  note: the penalised block was not numerically positive definite; the fit\n"
+               "        left its numerically null directions out\n");
+        info += 10;
+    }
     if (info == -1)
         printf("  note: the chosen smoothing parameter is at the lower end of its search\n");
     if (info == -2)
@@ -188,6 +194,7 @@ static int32_t surface(int32_t n, const double* x1, const double* x2, double* g)
  * 1..nu (leading dimension nobs), coef the ncoef coefficients. */
 struct Tps {
     int32_t nobs, dim, m, nu, ncoef, info;
+    int32_t kept, block; /* directions of the penalised block used, and its order */
     double *des, *fit, *coef;
     double fitsum[5], srchsum[9];
 };
@@ -219,6 +226,8 @@ static int32_t tps_fit(struct Tps* f, int32_t nobs, int32_t dim, const double* d
            &f->info);
     f->ncoef = iout[1];
     f->nu = iout[3];
+    f->kept = iout[0];
+    f->block = iout[3] - iout[2];
     free(work);
     free(hatd);
     free(sv);
@@ -255,6 +264,15 @@ static struct Summary tps_summary(const struct Tps* f, const double* truth, doub
     s.mse = mean_square_error(f->nobs, f->fit, truth);
     s.ms = ms;
     return s;
+}
+
+/* The table's notes of a thin plate fit: the warnings, and how much of a
+ * penalised block that was not numerically positive definite was used. */
+static void tps_notes(const struct Tps* f)
+{
+    note_warning(f->info);
+    if (f->info <= -10)
+        printf("        (%d of the block's %d directions kept)\n", f->kept, f->block);
 }
 
 static void tps_free(struct Tps* f)
@@ -451,7 +469,7 @@ static int fit_a(FILE* csv, const struct Data1* d)
     if (info != 0) return failed("dpred_", info);
     s = tps_summary(&a, d->truth, now_ms() - start);
     print_table("(a) thin plate spline in one variable, order 2, by GCV (dtpss_, dpred_)", &s);
-    note_warning(a.info);
+    tps_notes(&a);
     printf("  truth: the f00_ mixture, noise sd %.2f; %d coefficients\n\n", sigma_1d, a.ncoef);
     for (i = 0; i < d->n; ++i)
         fprintf(csv, "a,data,%.10g,,%.10g,%.10g,%.10g\n", d->x[i], d->y[i], d->truth[i], a.fit[i]);
@@ -496,7 +514,7 @@ static int fit_b(FILE* csv, int32_t n)
     if (info != 0) return failed("dpred_", info);
     s = tps_summary(&b, truth, now_ms() - start);
     print_table("(b) thin plate spline in two variables, replicated points (dtpss_, dpred_)", &s);
-    note_warning(b.info);
+    tps_notes(&b);
     printf("  truth: an mkxys_ wave in x1 plus a k00_ bump in x2, noise sd %.2f;\n"
            "  %d distinct points, pure-error sum of squares %.4g\n\n",
            sigma_2d, b.nu, b.fitsum[4]);
@@ -599,30 +617,19 @@ static int run(FILE* csv, int32_t seed, int32_t n)
     (void)rstart_(&seed);
     printf("tarn-demo: seed %d, n = %d observations per data set\n\n", seed, n);
 
-    /* x: one point in the middle 80% of each of n equal cells of [0, 1],
-     * the cells in a random order (so the first observations, where the
-     * kernel candidates are centred, spread over the interval, and no two
-     * points come closer than 0.2/n, which keeps the thin plate penalty of
-     * (a) numerically positive definite); y: the mixture density plus
-     * normal noise. */
+    /* x: n points drawn uniformly on [0, 1], as ordinary data come (the
+     * closest pairs of a thousand or more such points leave the thin plate
+     * penalty of (a) not numerically positive definite, and its table then
+     * says that the fit left the penalty's numerically null directions out);
+     * y: the mixture density plus normal noise. */
     d.n = n;
     d.x = DOUBLES(n);
     d.y = DOUBLES(n);
     d.truth = DOUBLES(n);
     d.grid = DOUBLES(NCURVE);
     d.gtruth = DOUBLES(NCURVE);
-    for (i = 0; i < n; ++i) d.x[i] = i;
-    for (i = n - 1; i > 0; --i) {
-        /* Fisher-Yates: exchange cell i with a cell drawn from 0..i. */
-        int32_t k = (int32_t)(uni_(&zero) * (i + 1));
-        double cell;
-        if (k > i) k = i; /* uni_ is below 1: only a rounding could give i + 1 */
-        cell = d.x[k];
-        d.x[k] = d.x[i];
-        d.x[i] = cell;
-    }
     for (i = 0; i < n; ++i) {
-        d.x[i] = (d.x[i] + 0.1 + 0.8 * uni_(&zero)) / n;
+        d.x[i] = uni_(&zero);
         d.truth[i] = mixture(d.x[i]);
         d.y[i] = d.truth[i] + sigma_1d * (double)rnor_();
     }

@@ -246,8 +246,12 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
             const int32_t* job, int32_t* info) TARN_NOEXCEPT;
 
 /* Singular value decomposition A = U*S*V' of an nrow x ncol matrix, by
- * reduction to bidiagonal form and implicitly shifted QR steps, at most 30
- * per singular value. With mn = min(nrow+1, ncol):
+ * reduction to bidiagonal form and implicitly shifted QR steps: 30 steps for
+ * each singular value, 30*mn in all, which the values share (a value may take
+ * more when others take fewer; ordinary matrices take about 1.5*mn in all).
+ * A value that has taken 30 steps goes on only while the bidiagonal matrix is
+ * finite, so a NaN or an infinity stops the steps there. With mn =
+ * min(nrow+1, ncol):
  * a      in-out (lda, ncol): A; destroyed.
  * lda    in: leading dimension of a, >= max(1, nrow).
  * nrow, ncol  in: the dimensions of A (either may be 0; a negative one,
@@ -998,7 +1002,22 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  * responses sum/w_p (dsuy_), the pure error ssrep carried into the
  * criterion, and the results mapped back to every observation in the
  * caller's order. The problem is set up by dsetup_ at the nu points and the
- * penalised block of F'KF decomposed by dsgdc1_.
+ * penalised block of F'KF decomposed by dsgdc1_ (its pivoted Cholesky
+ * factor R and the singular value decomposition of R').
+ * A block that is not numerically positive definite (its factor's rank
+ * falls short at the tolerance 2^-52: observations at one point without the
+ * replicate search, or, in one variable, points closer than about 1e-6 of
+ * their spread or some thousands of points, as a thousand points drawn
+ * uniformly on an interval often are) does not stop the fit: the singular
+ * value decomposition of the first r rows of R gives its eigenvectors,
+ * those whose eigenvalue d^2 is above 2^-52 of the largest are kept and the
+ * others left out, with singular value 0 (the criterion then uses the kept
+ * components and the others' share of the response is residual at every
+ * lambda). Their eigenvalues are so small that the exact fit gives them
+ * nothing at any lambda the search reaches, so the fit is the limit of the
+ * exact one; it is reported by info -10 plus the search's own code (-10,
+ * -11, -12), and iout(1) says how many directions were kept. It costs what
+ * the fit without it costs.
  *   des    (in-out) lddes by dim, one design point per observation. With the
  *                 replicate search it is sorted and compacted in place:
  *                 rows 1..nu hold the distinct points u_j in sorted order.
@@ -1032,7 +1051,8 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *   fitsum (out) 5: slots 1 to 4 as dgcv1_ (lambda, penalty value, RSS and
  *                 trace of I - A over the nobs observations); slot 5 the pure
  *                 error sum of squares ssrep (0 without the replicate search).
- *   iout   (out) 4: iout(1) = nu - nnull, the number of singular values (on
+ *   iout   (out) 4: iout(1) = the number of singular values, nu - nnull,
+ *                 or on info -10 to -12 the number of directions kept (on
  *                 info 103 the code of the singular value decomposition);
  *                 iout(2) = nnull + nu, the number of coefficients; iout(3) =
  *                 nnull; iout(4) = nu. Counts beyond the 32-bit range are
@@ -1042,7 +1062,8 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *                 the compacted des), for the unweighted problem. dpred_
  *                 with ncov1 = ncov and ncov2 = 0 evaluates the spline.
  *   sv     (out) nu - nnull: the singular values d of the penalised block,
- *                 largest first (its eigenvalues are their squares).
+ *                 largest first (its eigenvalues are their squares); on info
+ *                 -10 to -12 those of the kept directions, then 0.
  *   crittab (out) ldcrit by 3: the criterion table of dgcv1_.
  *   ldcrit (in)  leading dimension of crittab.
  *   srchsum (out) 9: the search summary of dgcv1_.
@@ -1085,11 +1106,9 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *           written as for 3 and 4.
  *      11   the monomial guard of dmaket_.
  *      101, 102, 103  dsgdc1_: scratch too short (not reached once the
- *           lengths pass); the penalised block not numerically positive
- *           definite (for example two observations at one point without the
- *           replicate search, or points so close together that the block's
- *           rank falls below its order at the relative tolerance 2^-52); its
- *           decomposition failed.
+ *           lengths pass); the penalised block without any numerically
+ *           positive direction (no positive pivot: for example every
+ *           observation at one point); its decomposition failed.
  *      200 + c  dgcv1_ failed with code c: 201 when nu <= nnull (no more
  *           distinct points than null-space terms; nothing is read or
  *           written outside the layout on the way), 204 a caller's lgrange
@@ -1101,6 +1120,9 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *      0, -1, -2  success, with the search's warning; lambda, the penalty,
  *           RSS, trace, coef, y and the hat diagonal asked for are then
  *           finite.
+ *      -10, -11, -12  success, the fit left the numerically null directions
+ *           of the penalised block out (above), with the search's warning
+ *           0, -1 or -2 added to -10; the results are finite as for 0.
  *   On codes from 11 on the outputs are partly written: work and iwork,
  *   with the replicate search des and s sorted and compacted; from 101 on
  *   iout(1), and from 201 on fitsum(5) and, with the replicate search, y
@@ -1133,6 +1155,22 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  * T_u = Q_u R_u (QR) and Q2 the last w columns of Q_u, dctsx_ assembles X =
  * [T_obs, S', K_obs Q2] and Sigma = diag(0, Q2'K_u Q2), dsnsm_ solves that
  * problem with the truncation tolerance factor 1.0, and c = Q_u (0, z).
+ * A penalty Q2'K_u Q2 that is not numerically positive definite (in one
+ * variable, points closer than about 1e-6 of their spread that are not
+ * near replicates, or some thousands of points, as a thousand points drawn
+ * uniformly on an interval often are)
+ * does not stop the fit, nor do its numerically null directions become
+ * unpenalised columns: the kernel coordinates (of z) that the penalty's
+ * pivoted Cholesky factorisation takes first are kept, as many as leave
+ * every eigenvalue of their block above 2^-52 of its largest, the others
+ * are left out of the problem (their z are 0), and dsnsm_ solves the
+ * problem on the kept ones, whose penalty it finds positive definite. The
+ * directions left out carry no penalty and change the fit only by
+ * rounding, so the fit is the limit of the exact one; it is reported by
+ * info -10 plus the search's own code (-10, -11, -12). The fallback costs
+ * one or two singular value decompositions (values only) of the kept block
+ * and a second factorisation of it: about a third more than a fit without
+ * it (n = 1000 in one variable: 2.1 s against 1.65 s).
  *   des    (in-out) lddes by dim, one design point per observation; on
  *                 return rows 1..nu hold the distinct points u_j in order of
  *                 first appearance (also on info 6 and 1000 + c, c > 1). On
@@ -1152,14 +1190,16 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *   hatd   (in-out) nobs: as dsnsm_ (true values in, hat diagonal out).
  *   lgrange (in-out) 2: as dsnsm_.
  *   fitsum (out) 5: as dsnsm_ leaves it (slot 5 from the truncation).
- *   iout   (out) 4: iout(1) = the number of singular values used; iout(2)
- *                 = nnull + nu; iout(3) = nnull (as the reduction left it);
- *                 iout(4) = nu. Counts beyond the 32-bit range are stored as
- *                 INT32_MAX.
+ *   iout   (out) 4: iout(1) = the number of singular values used (on info
+ *                 -10 to -12 those of the problem on the kept coordinates,
+ *                 at most their number); iout(2) = nnull + nu; iout(3) =
+ *                 nnull (as the reduction left it); iout(4) = nu. Counts
+ *                 beyond the 32-bit range are stored as INT32_MAX.
  *   coef   (out) nnull + nu: d (npoly), theta (ncov1), gamma (ncov2), then c
  *                 (nu, one per distinct point, in the order of des). dpred_
  *                 with the same ncov1 and ncov2 evaluates the spline.
- *   sv     (out) w: the singular values of dsnsm_.
+ *   sv     (out) w: the singular values of dsnsm_ (on info -10 to -12 those
+ *                 of the problem on the kept coordinates, then 0).
  *   crittab (out) ldcrit by 3; ldcrit (in); srchsum (out) 9: as dsnsm_.
  *   work   (work) lwork doubles: T_obs (nobs*nt), T_u and its QR form
  *                 (nu*nt), K_obs and then X (L*npar, L = max(npar, nobs)),
@@ -1194,9 +1234,13 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *           as for 2.
  *      3, 4 lwork or liwork below the lengths above: written as for 2.
  *      5    the monomial guard of dmaket_.
- *      6    the penalty Q2'K_u Q2 is numerically rank deficient (dsnsm_
- *           raised the null space, iout(3) > nnull): the search results
- *           are written, coef(nnull+1..) holds z, not transformed.
+ *      6    the penalty Q2'K_u Q2 is not numerically positive definite
+ *           and its fallback failed, which is not expected: the singular
+ *           value decomposition of its kept block did not converge (iout(1)
+ *           = 0, nothing of the search written), or the problem on the kept
+ *           coordinates still had a penalty of lower rank (dsnsm_ raised
+ *           the null space, iout(3) > nnull: the search results are
+ *           written, coef(nnull+1..) holds z, not transformed).
  *      1000 + c  dsnsm_ failed with code c (for example 1006 when the
  *           assembled design is not finite, a design whose
  *           kernel overflows; 1101 when nnull > nobs, 1205 a caller's
@@ -1207,6 +1251,9 @@ void dtpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_
  *      0, -1, -2  success, with the search's warning; lambda, the penalty,
  *           RSS, trace, coef, y and the hat diagonal asked for are then
  *           finite.
+ *      -10, -11, -12  success, the fit left the numerically null directions
+ *           of the penalty out (above), with the search's warning 0, -1 or
+ *           -2 added to -10; the results are finite as for 0.
  *   The sizes are compared in 64-bit arithmetic. gcvcom_ is left as the
  *   search leaves it. */
 void dptpss_(double* des, const int32_t* lddes, const int32_t* nobs, const int32_t* dim,

@@ -7,9 +7,9 @@
 # Debian's r-base-core and r-cran-mgcv (installed without recommended
 # packages; they use the system's BLAS and LAPACK and change no alternative).
 # Each benchmark family runs in its own process, pinned to one core, 5
-# repetitions each, medians reported; R runs mgcv up to n = 1000 (a fit with
-# 2000 basis functions takes several minutes). The whole run takes about
-# twenty minutes.
+# repetitions each, medians reported, except the thin plate fits at n =
+# 5000, which run once; R runs mgcv up to n = 1000 (a fit with 2000 basis
+# functions takes several minutes). The whole run takes about an hour.
 # Usage: scripts/bench.sh [family ...]
 #   families: machine kernels linalg selection drivers peer peer_smoothing
 #   mgcv; none named runs them all. A family not run keeps the results of
@@ -81,7 +81,7 @@ if wanted mgcv; then
   "$build/bench/bench_data" "$results/data"
   echo "running mgcv" >&2
   OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 $pin Rscript scripts/bench_mgcv.R "$results/data" \
-    "$results/mgcv.json" 5 100,200,500,1000 100,200,500,1000,2000
+    "$results/mgcv.json" 5 100,200,500,1000 100,200,500,1000,2000,5000
 fi
 
 mkdir -p docs

@@ -2,7 +2,9 @@
 # spline with as many basis functions as observations, its smoothing
 # parameter by generalized cross-validation, for the two-variable problem,
 # and smooth.spline with a knot at every observation (its smoothing parameter
-# by generalized cross-validation too) for the one-variable problem, on the
+# by generalized cross-validation too, over spar from -3 to 3: the default
+# range ends before the criterion's minimum from about n = 1000 on) for the
+# one-variable problem, on the
 # data files that bench_data wrote (the numbers the library fits). Each fit
 # runs `reps` times in this one R process (with R's own BLAS and LAPACK, one
 # thread); the median wall-clock time goes into a JSON file laid out like
@@ -68,7 +70,7 @@ for (n in sizes1) {
   y <- d[, 2]
   edf <- NA
   s <- timed(function() {
-    f <- smooth.spline(x, y, all.knots = TRUE)
+    f <- smooth.spline(x, y, all.knots = TRUE, control.spar = list(low = -3, high = 3))
     edf <<- f$df
   })
   rows <- c(rows, row("BM_smooth_spline_1d", n, s, edf))

@@ -305,23 +305,35 @@ def main():
       "pass left to remove while the order of operations is fixed.")
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
+    validation_section(w, results)
     with open(out, "w") as f:
         f.write("\n".join(lines))
 
 
+def sized(rows, name, n):
+    """The result of benchmark name at size n (a size measured once carries
+    its repetitions in the name)."""
+    return rows.get("%s/%d" % (name, n)) or rows.get("%s/%d/repeats:1" % (name, n))
+
+
 def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
-    sizes = [100, 200, 500, 1000, 2000]
+    sizes = [100, 200, 500, 1000, 2000, 5000]
 
     def t(rows, name, n):
-        b = rows.get("%s/%d" % (name, n))
+        b = sized(rows, name, n)
         return ms(b) if b else None
 
     def ratio(a, b):
         return "%.2f" % (a / b) if a and b else "-"
 
     def edf(rows, name, n):
-        b = rows.get("%s/%d" % (name, n))
+        b = sized(rows, name, n)
         return "%.1f" % b["edf"] if b and b.get("edf") is not None else "-"
+
+    def left_out(name, n):
+        """A mark for a fit that left the block's null directions out."""
+        b = sized(drivers, name, n)
+        return " *" if b and b.get("info", 0) <= -10 else ""
 
     # Nominal count of the thin plate fits: the pivoted Cholesky (n^3/3) and
     # the SVD with left vectors (12 n^3) of the penalised block, for ours and
@@ -340,12 +352,17 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
       "dsyevd (divide and conquer) or dsyev (QR iteration), then the same search and the "
       "coefficients (`bench/peer_smoothing.cpp`). R (%s, mgcv %s, with R's BLAS `%s`) fits "
       '`gam(y ~ s(x1, x2, bs = "tp", k = n), method = "GCV.Cp")` in two variables and '
-      "`smooth.spline(x, y, all.knots = TRUE)` in one; mgcv stops at n = 1000 (a fit with 2000 "
-      "basis functions takes minutes). GFLOP/s count the pivoted Cholesky and the SVD with left "
+      "`smooth.spline(x, y, all.knots = TRUE, control.spar = list(low = -3, high = 3))` in one "
+      "(the default range of spar ends before the criterion's minimum from about n = 1000 on); "
+      "mgcv stops at n = 1000 (a fit with 2000 basis functions takes minutes). GFLOP/s count the pivoted Cholesky and the SVD with left "
       "vectors of the penalised block, (n-3)^3/3 + 12 (n-3)^3, the nominal work of our "
       "algorithm, against the SSE2 peak; the dense fit does less work by another algorithm, so "
       "only its time is given. The edf columns (the trace of the influence matrix) show that "
-      "the fits agree."
+      "the fits agree. The fits at n = 5000 run once (a fit takes minutes); mgcv is not run "
+      "there (its fit with 1000 basis functions takes about two minutes and grows as n^3), "
+      "nor the dense fit by dsyev. A * marks a fit whose penalised block was not numerically "
+      "positive definite, so that it left the block's numerically null directions out (info "
+      "-10 to -12; see the fits on ordinary data below)."
       % (rctx.get("r_version", "R"), rctx.get("mgcv_version", "?"),
          os.path.basename(rctx.get("blas", "?"))))
     w("")
@@ -361,8 +378,9 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
         d1, d2, r = (t(dense, "BM_dense_tps_2d_syevd", n), t(dense, "BM_dense_tps_2d_syev", n),
                      t(rpeer, "BM_mgcv_tps_2d", n))
         og = tps_flops(n) / (o * 1e6)
-        w("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            n, fmt(o), fmt(og), "%.0f%%" % (100 * og / peak_sse2) if peak_sse2 else "-",
+        w("| %d | %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            n, fmt(o), left_out("BM_dtpss_2d", n), fmt(og),
+            "%.0f%%" % (100 * og / peak_sse2) if peak_sse2 else "-",
             fmt(d1), ratio(o, d1), fmt(d2), ratio(o, d2), fmt(r), "%.3f" % (o / r) if r else "-",
             edf(drivers, "BM_dtpss_2d", n), edf(rpeer, "BM_mgcv_tps_2d", n)))
     w("")
@@ -386,7 +404,7 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
     for n in sizes:
         o = t(drivers, "BM_dtpss_1d", n)
         d, r = t(dense, "BM_dense_tps_1d_syevd", n), t(rpeer, "BM_smooth_spline_1d", n)
-        b = drivers.get("BM_dtpss_1d/%d" % n)
+        b = sized(drivers, "BM_dtpss_1d", n)
         if b and b.get("error_occurred"):
             failed.append(n)
             msg = b.get("error_message", "")
@@ -397,26 +415,12 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
             continue
         if not o:
             continue
-        w("| %d | %s | %s | %s | %s | %s | %s | %s |" % (
-            n, fmt(o), fmt(d), ratio(o, d), fmt(r), ratio(o, r), edf(drivers, "BM_dtpss_1d", n),
-            edf(rpeer, "BM_smooth_spline_1d", n)))
+        w("| %d | %s%s | %s | %s | %s | %s | %s | %s |" % (
+            n, fmt(o), left_out("BM_dtpss_1d", n), fmt(d), ratio(o, d), fmt(r), ratio(o, r),
+            edf(drivers, "BM_dtpss_1d", n), edf(rpeer, "BM_smooth_spline_1d", n)))
     w("")
-    if failed and failed != [1000, 2000]:
+    if failed:
         w("The one-variable fit fails at n = %s (the info code in the table)."
-          % " and ".join("%d" % n for n in failed))
-        w("")
-    if failed == [1000, 2000]:
-        w("The one-variable fit fails at n = %s. At n = 1000 with info 103: the singular "
-          "value decomposition of the penalised block's factor stops at its limit of 30 QR "
-          "steps for one singular value before the first value converges (dsvdc code 998: "
-          "none converged); run without the limit, that value takes 31 steps and the next "
-          "ones 7, 2, 1 and 0, so the limit, fixed with the algorithm, is one step short on "
-          "this ill-conditioned block (singular values from 1.4 down to 3e-9). At n = 2000 "
-          "with info 102: 2000 uniform points on the interval make the block numerically "
-          "singular, and the pivoted Cholesky factor's rank falls short, a refusal by design. "
-          "Raising the limit would change the routine's results on the inputs that fail "
-          "today, which is not a performance change; it is left to the routine's owner. "
-          "The dense fit and smooth.spline fit these data."
           % " and ".join("%d" % n for n in failed))
         w("")
     w("The other drivers and their pieces (no peer computes the same thing): `dptpss_` on the "
@@ -447,6 +451,93 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
           "(each point twice, shuffled): %s ms, %.0f ns an observation; its sort is "
           "O(n log n)." % ("%d" % nu if nu else "?", fmt(ms(b)), 1e6 * ms(b) / 100000))
         w("")
+
+
+def validation_section(w, results):
+    """The failure counts and agreement figures of scripts/validate_fits.sh."""
+    path = os.path.join(results, "validate.json")
+    if not os.path.exists(path):
+        return
+    with open(path) as f:
+        v = json.load(f)
+    ctx = v.get("context", {})
+
+    def e(x):
+        return "-" if x is None else "%.1e" % x
+
+    def count(r, key):
+        n = r.get(key)
+        if n is None:
+            return "-"
+        codes = r.get(key.replace("failed", "codes"), "")
+        return "%d" % n + (" (%s)" % codes if codes else "")
+
+    w("## Thin plate fits on ordinary data")
+    w("")
+    w("`scripts/validate_fits.sh` (run apart from the tests and the benchmarks; %s, %s, load "
+      "average %s on this shared machine) draws data sets with R's generator (`set.seed(seed)`, "
+      "seeds 1, 2, ...): n points uniform on [0, 1] and y = sin(2 pi x) + 0.3 N(0, 1) in one "
+      "variable, y = sin(2 pi x) + 0.5 z + 0.3 N(0, 1) with a covariate z uniform on [0, 1], "
+      "and y = sin(2 pi x1) cos(pi x2) + 0.3 N(0, 1) in two variables. It fits each with the "
+      "library of this tree and with the library before the change (revision %s), m = 2, "
+      "generalized cross-validation on 41 grid points."
+      % (ctx.get("date", "?"), ctx.get("r_version", "R"), ctx.get("load", "?"),
+         (ctx.get("before") or "none")[:7]))
+    w("")
+    w("`dtpss_` in one variable, jobs 0 and 1 (the replicate search, which merges points "
+      "within 1.5e-7 of the spread). A fit that left directions out did so because the "
+      "penalised block was not numerically positive definite (info -10 to -12); the fewest "
+      "directions used are out of nu - 2 (nu the distinct points, n without the replicate "
+      "search). The differences are the largest over the seeds, "
+      "relative to the spread of y: with smooth.spline(x, y, all.knots = TRUE, control.spar "
+      "= list(low = -3, high = 3)) at the same degrees of freedom (its lambda solved for our "
+      "edf), at the data and on 501 points of [0, 1]; and of both fits with the exact "
+      "smoothing spline at our lambda (the banded Reinsch system solved in 60-digit decimal "
+      "arithmetic, `scripts/validate_reference.py`). The last column is the largest relative "
+      "difference of our GCV choice's edf from smooth.spline's.")
+    w("")
+    w("| n | job | seeds | failed before | failed now | fits leaving directions out | "
+      "fewest used | vs smooth.spline, data | vs smooth.spline, [0, 1] | ours vs exact | "
+      "smooth.spline vs exact | GCV edf vs smooth.spline |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for r in v.get("tps_1d", []):
+        w("| %d | %d | %d | %s | %s | %d | %s | %s | %s | %s | %s | %s |" % (
+            r["n"], r["job"], r["seeds"], count(r, "before_failed"), count(r, "after_failed"),
+            r["fallbacks"], "-" if r.get("min_kept") is None else "%d" % r["min_kept"],
+            e(r.get("ss_fit")), e(r.get("ss_pred")), e(r.get("exact_ours")),
+            e(r.get("exact_ss")),
+            "-" if r.get("edf_rel") is None else "%.2f%%" % (100 * r["edf_rel"])))
+    w("")
+    off = [r for r in v.get("tps_1d", []) if r.get("ss_fit") is not None and r["ss_fit"] > 1e-5]
+    if off:
+        r = max(off, key=lambda x: x["ss_fit"])
+        w("Where the agreement with smooth.spline exceeds 1e-5 of the spread (n = %d), "
+          "smooth.spline's own distance from the exact spline is as large (%s; the same with "
+          "a tolerance that merges no points) while ours is within %s of it: the figure "
+          "measures the peer."
+          % (r["n"], e(r.get("exact_ss")), e(r.get("exact_ours"))))
+        w("")
+    w("`dptpss_` with the covariate in the first group (part of T, compared in the replicate "
+      "search) or the second (a plain column), against `dtpss_` with the covariate in T, the "
+      "same model, each at its own GCV choice: the largest difference of the fitted values "
+      "relative to the spread of y, and of the edf.")
+    w("")
+    w("| n | group | seeds | failed before | failed now | fits leaving directions out | vs dtpss_, "
+      "fitted values | vs dtpss_, edf |")
+    w("|---|---|---|---|---|---|---|---|")
+    for r in v.get("ptps_1d", []):
+        w("| %d | %d | %d | %s | %s | %d | %s | %s |" % (
+            r["n"], r["group"], r["seeds"], count(r, "before_failed"), count(r, "after_failed"),
+            r["fallbacks"], e(r.get("vs_tps")), e(r.get("edf_diff"))))
+    w("")
+    w("`dtpss_` in two variables, job 0:")
+    w("")
+    w("| n | seeds | failed before | failed now | fits leaving directions out |")
+    w("|---|---|---|---|---|")
+    for r in v.get("tps_2d", []):
+        w("| %d | %d | %s | %s | %d |" % (r["n"], r["seeds"], count(r, "before_failed"),
+                                         count(r, "after_failed"), r["fallbacks"]))
+    w("")
 
 
 if __name__ == "__main__":

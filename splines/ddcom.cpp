@@ -165,7 +165,8 @@ void dzdc(Mat<double> x, fint nobs, fint npar, fint nrank, double trtol, Vec<dou
 
 void ddcom(Mat<double> x, Mat<double> sig, fint nobs, fint npar, fint& nnull, double trtol,
            fint& nsv, Vec<double> sv, Vec<fint> ipvt, Vec<double> dec, fint ldec, double& ssqtr,
-           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint trunc, fint& info)
+           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint trunc, fint& info,
+           ShortRank on_short)
 {
     info = 0;
     const i64 w64 = i64(npar) - nnull;
@@ -197,9 +198,13 @@ void ddcom(Mat<double> x, Mat<double> sig, fint nobs, fint npar, fint& nnull, do
     // The penalty: dec(1..npar) is the Cholesky scratch, then dec(1..w) the
     // auxiliary vector of R1' = Q_S·[U_S; 0].
     fint code = 0;
-    dsgdc(sig, npar, nnull, dec, ipvt, code);
+    dsgdc(sig, npar, nnull, dec, ipvt, code, on_short);
     if (code > 0) {
         info = stage_penalty + code;
+        return;
+    }
+    if (code == info_rank_short) {
+        info = code;
         return;
     }
     const fint kept = code; // 0, or the warning that nnull was raised

@@ -14,6 +14,18 @@
 // which the semi-norm driver solves with the truncation tolerance factor 1.0;
 // the kernel coefficients are then c = Q_u (0, z).
 //
+// A penalty that is not numerically positive definite stops the semi-norm
+// driver after its pivoted Cholesky factorisation (the fallback path), and
+// the problem is solved again on fewer kernel coordinates: the leading
+// pivots of that factorisation, as many as leave every singular value of
+// the factor's leading block numerically positive. The other coordinates'
+// directions carry no penalty and change the fitted values only by rounding
+// (they are, to rounding, polynomials, which T_obs already holds), so they
+// are neither penalised nor unpenalised columns: they are left out, and
+// their z are 0. On the kept coordinates, in pivot order, the factorisation
+// of the reduced penalty repeats the same pivots, so the second fit never
+// meets a short rank.
+//
 // Work holds T_obs (nobs x nt), T_u and its QR form (nu x nt), K_obs and
 // then X (L x npar, L = max(npar, nobs), npar = ncov2 + nu), Sigma (npar x
 // npar, K_u placed in its trailing block first), the QR auxiliary vector
@@ -38,6 +50,7 @@
 #include "tarn.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace tarn {
@@ -48,15 +61,99 @@ constexpr fint info_covariates_differ =
 constexpr fint info_short_work = 3;
 constexpr fint info_short_iwork = 4;
 constexpr fint info_bad_poly = 5;       // the monomial guard of dmaket
-constexpr fint info_rank_deficient = 6; // the semi-norm driver raised the null space
+constexpr fint info_rank_deficient = 6; // the penalty's fallback failed
 constexpr fint info_short_lead = 7;     // lddes < nobs, or lds < nobs with covariates
 constexpr fint info_not_finite = 8;     // des, s, y or the true values not finite
 constexpr fint seminorm_offset = 1000;  // a code c > 0 of the semi-norm driver
 constexpr fint seminorm_no_penalty = 1; // its code for nnull >= npar
 
-constexpr fint scatter = 1;          // dprmut job: back to the caller's order
+constexpr fint scatter = 1;          // dprmut, dcpmut job: element j goes to position perm(j)
 constexpr double trtol_factor = 1.0; // truncation tolerance factor of the semi-norm driver
 constexpr fint qy_only = 10000;      // dqrsl job: Q times the vector
+constexpr fint values_only = 0;      // dsvdc job: no vectors
+
+// The number k <= r of leading positions of the pivoted Cholesky factor R
+// (upper triangle of sig, positions 1..r the numerically positive pivots)
+// whose block R(1..k, 1..k) has every singular value numerically positive,
+// d(j)^2 > eps·d(1)^2: the penalty on those k coordinates, R'R there, then
+// has no eigenvalue below 2^-52 of its largest (a pivot can pass the rank
+// test while the factor has a smaller singular value). Each trial
+// decomposes a copy of the block (values only) in work (k^2 + 3k) and keeps
+// the positions whose values pass, until all of them do. Returns 0 when a
+// decomposition fails (code in svd_info).
+fint positive_leading_block(Mat<const double> sig, fint r, Vec<double> work, fint& svd_info)
+{
+    fint k = r;
+    for (;;) {
+        const Mat<double> block(work.data(), k);
+        for (fint j = 1; j <= k; ++j) {
+            for (fint i = 1; i <= j; ++i) block(i, j) = sig(i, j);
+            for (fint i = j + 1; i <= k; ++i) block(i, j) = 0.0;
+        }
+        const Vec<double> d(block.at(1, k + 1));
+        const Vec<double> e(d.at(k + 1));
+        const Vec<double> scratch(e.at(k + 1));
+        svd_info = 0;
+        dsvdc(block, k, k, d, e, Mat<double>(nullptr, 1), Mat<double>(nullptr, 1), scratch,
+              values_only, svd_info);
+        if (svd_info != 0) return 0;
+        const fint kept = numerically_positive(d, k);
+        if (kept == k) return k;
+        k = kept;
+    }
+}
+
+// The semi-norm problem reduced to the r kernel coordinates that the pivoted
+// Cholesky factorisation of Sigma took first (positions 1..r of ipvt, the
+// numerically positive part; columns nnull+1..nnull+w are the kernel
+// coordinates), in the order it took them: inv(j) (w) is the new position
+// of kernel coordinate j, 1..r for those kept in that order, r+1..w for the
+// others. The kernel columns of x are permuted into that order, and Sigma is
+// formed again from K_u (the factorisation overwrote it) and permuted alike,
+// so that its leading nnull + r block is diag(0, the kept coordinates' block
+// of Q2'K_uQ2), with the same numbers as before. On that block the pivoted
+// Cholesky factorisation takes the same pivots in the same order, so the
+// reduced problem is numerically positive definite on its r coordinates.
+// work (nu) is scratch.
+void keep_factored_directions(fint m, fint dim, Mat<const double> des, Mat<double> tu, fint nu,
+                              fint nt, Vec<const double> tqraux, Mat<double> x, fint nobs,
+                              Mat<double> sig, fint nnull, fint w, fint r, Vec<const fint> ipvt,
+                              Vec<fint> inv, Vec<double> work)
+{
+    for (fint j = 1; j <= w; ++j) inv(j) = 0;
+    for (fint k = 1; k <= r; ++k) {
+        assert(ipvt(k) > nnull); // a positive pivot is a kernel coordinate
+        inv(ipvt(k) - nnull) = k;
+    }
+    fint next = r;
+    for (fint j = 1; j <= w; ++j) {
+        if (inv(j) == 0) inv(j) = ++next;
+    }
+    dcpmut(Mat<double>(x.col(nnull + 1), x.ld()), nobs, w, inv, scatter);
+
+    // Sigma as the assembly formed it: Q_u'K_uQ_u over the kernel among the
+    // distinct points, its trailing block Q2'K_uQ2 at the kernel coordinates.
+    const fint ncov2 = nnull - nt;
+    const Mat<double> ku(sig.at(ncov2 + 1, ncov2 + 1), sig.ld());
+    dmakek(m, nu, dim, des, nu, des, ku);
+    dftkf(tu, nu, nt, tqraux, ku, work);
+    // The factorisation read the upper triangle; the permutation below moves
+    // elements across the diagonal, so the lower one is made its copy.
+    for (fint j = nnull + 1; j <= nnull + w; ++j) {
+        for (fint i = j + 1; i <= nnull + w; ++i) sig(i, j) = sig(j, i);
+    }
+    const Mat<double> kernel(sig.at(1, nnull + 1), sig.ld());
+    dcpmut(kernel, nnull + w, w, inv, scatter);
+    for (fint j = 1; j <= r; ++j)
+        dprmut(Vec<double>(sig.at(nnull + 1, nnull + j)), w, inv, scatter);
+    const fint nred = nnull + r;
+    for (fint j = 1; j <= nred; ++j) {
+        for (fint i = 1; i <= nnull; ++i) sig(i, j) = 0.0;
+    }
+    for (fint j = 1; j <= nnull; ++j) {
+        for (fint i = nnull + 1; i <= nred; ++i) sig(i, j) = 0.0;
+    }
+}
 } // namespace
 
 void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint ncov1, fint ncov2,
@@ -180,7 +277,38 @@ void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nc
     fint sinfo = 0;
     dsnsm(x, y, sig, nobs, npar, nnull, hatd, trtol_factor, lgrange, ngrid, fitsum,
           Vec<fint>(summary), coef, sv, crittab, srchsum, iscratch, liscratch, scratch, lscratch,
-          job, sinfo);
+          job, sinfo, ShortRank::fallback);
+
+    // A penalty that is not numerically positive definite on the w kernel
+    // coordinates: the fit drops the numerically null directions and is
+    // solved again on the r coordinates that the factorisation kept.
+    const fint w = fint(w64);
+    const fint kfirst = fint(nnull64) + 1;
+    const Vec<fint> inv(iscratch.at(npar + 1));
+    const bool dropped = sinfo == info_rank_short;
+    fint r = w;
+    if (dropped) {
+        const fint positive = npar - nnull; // the pivots that passed the rank test
+        nnull = fint(nnull64);
+        fint svd_info = 0;
+        r = positive_leading_block(sig, positive, scratch, svd_info);
+        if (r == 0) {
+            iout(3) = nnull;
+            iout(1) = 0;
+            info = info_rank_deficient;
+            return;
+        }
+        keep_factored_directions(m, dim, des, tu, nu, nt, tqraux, x, nobs, sig, nnull, w, r,
+                                 iscratch, inv, scratch);
+        // inv outlives the fit in the last column of Sigma's area, which the
+        // reduced problem (nnull + r < npar columns) leaves alone.
+        for (fint i = 1; i <= w; ++i) sig(i, npar) = double(inv(i));
+        dsnsm(x, y, sig, nobs, nnull + r, nnull, hatd, trtol_factor, lgrange, ngrid, fitsum,
+              Vec<fint>(summary), coef, sv, crittab, srchsum, iscratch, liscratch, scratch,
+              lscratch, job, sinfo);
+        for (fint i = 1; i <= w; ++i) inv(i) = fint(sig(i, npar));
+        for (fint i = r + 1; i <= w; ++i) sv(i) = 0.0;
+    }
     iout(3) = nnull;
     iout(1) = summary[0];
     if (sinfo == info_nnull_raised) {
@@ -192,15 +320,17 @@ void dptpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nc
         return;
     }
 
-    // c = Q_u (0, z): the w coefficients of K_obs Q2 back in the kernel basis.
-    const fint w = fint(w64);
-    const fint kfirst = fint(nnull64) + 1;
+    // c = Q_u (0, z): the w coefficients of K_obs Q2 back in the kernel basis
+    // (a dropped coordinate's coefficient is 0).
     for (fint i = 1; i <= nt; ++i) scratch(i) = 0.0;
-    for (fint i = 1; i <= w; ++i) scratch(nt + i) = coef(kfirst + i - 1);
+    for (fint i = 1; i <= w; ++i) {
+        const fint k = dropped ? inv(i) : i;
+        scratch(nt + i) = k <= r ? coef(kfirst + k - 1) : 0.0;
+    }
     fint qinfo = 0;
     dqrsl(tu, nu, nt, tqraux, scratch, Vec<double>(coef.at(kfirst)), Vec<double>(nullptr),
           Vec<double>(nullptr), Vec<double>(nullptr), Vec<double>(nullptr), qy_only, qinfo);
-    info = sinfo;
+    info = dropped ? info_fallback + sinfo : sinfo;
 }
 } // namespace tarn
 

@@ -11,6 +11,7 @@
 
 #include "kernels/frame.hpp"
 #include "kernels/kernels.hpp"
+#include "splines/splines.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -44,11 +45,17 @@ namespace tarn {
 // 6 write nothing but iout(2) = npar); 100 + c the reduction's code c; 200 +
 // c the criterion driver's code c; -3 success with nnull raised (it hides a
 // warning of the criterion driver); -1, -2 the criterion driver's warnings.
+// dsnsm with ShortRank::fallback (the partial thin plate driver's path): a
+// penalty of numerical rank 0 < r < npar - nnull stops the fit after the
+// pivoted Cholesky factorisation of Sigma, with info = info_rank_short,
+// nnull = npar - r (also in iout(3)), the factor in sig and its pivot in
+// iwork(1..npar) as dsgdc leaves them, and x, y, hatd, lgrange, fitsum,
+// coef, sv, crittab and srchsum untouched.
 void dsnsm(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar, fint& nnull,
            Vec<double> hatd, double trtol, Vec<double> lgrange, fint ngrid, Vec<double> fitsum,
            Vec<fint> iout, Vec<double> coef, Vec<double> sv, Mat<double> crittab,
            Vec<double> srchsum, Vec<fint> iwork, fint liwork, Vec<double> work, fint lwork,
-           fint job, fint& info);
+           fint job, fint& info, ShortRank on_short = ShortRank::standard);
 void dsnsm1(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar, fint& nnull,
             Vec<double> hatd, double trtol, Vec<double> lgrange, fint ngrid, Vec<double> fitsum,
             Vec<fint> iout, Vec<double> coef, Vec<double> sv, Mat<double> crittab,
@@ -56,6 +63,11 @@ void dsnsm1(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar,
             fint job, fint& info, fint imeth);
 
 // ---- Thin plate drivers ----
+//
+// The warning of both thin plate drivers that the fit left the numerically
+// null directions of the penalised block out (the block was not numerically
+// positive definite): added to the search's own code 0, -1 or -2.
+constexpr fint info_fallback = -10;
 //
 // Work sizes of the thin plate drivers: sums and products of nonnegative
 // counts in 64 bits, saturating at INT64_MAX, so that a size no 32-bit length

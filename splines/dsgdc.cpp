@@ -10,8 +10,15 @@
 // rows taken in increasing order) and factors R1' = Q_S·[U_S; 0] by QR
 // without pivoting: in the coefficients theta of beta = P·Q_S·diag(U_S^-T,
 // I)·theta the penalty beta'·Sigma·beta is the sum of squares of theta(1..r).
+// On the partial thin plate driver's path a rank below npar - nnull stops
+// dsgdc after the factorisation instead of raising nnull, so that the driver
+// can leave the numerically null directions out of its problem.
 // dsgdc1 needs Sigma positive definite (r = npar): with L = R' = U·D·W' it
-// returns G = P·U and D, so that Sigma = G·D^2·G'; U is written over L.
+// returns G = P·U and D, so that Sigma = G·D^2·G'; U is written over L. On
+// the thin plate driver's path a Sigma of rank 0 < r < npar is decomposed
+// from the first r rows of R instead, L = R1' (npar x r), and only the
+// directions with d(j)^2 > eps·d(1)^2 are kept: the leading eigenvectors of
+// R1'R1, which is Sigma but for a trailing part below the rank tolerance.
 
 #include "splines/splines.hpp"
 
@@ -51,7 +58,8 @@ fint factor_and_rank(Mat<double> sig, fint npar, Vec<double> work, Vec<fint> ipv
 }
 } // namespace
 
-void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info)
+void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info,
+           ShortRank on_short)
 {
     info = 0;
     if (npar > 0 && sig.ld() < npar) {
@@ -66,15 +74,19 @@ void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> i
         return;
     }
     if (w > r) {
-        info = info_nnull_raised;
         nnull = npar - r;
+        if (on_short == ShortRank::fallback && r > 0) {
+            info = info_rank_short;
+            return;
+        }
+        info = info_nnull_raised;
     }
     rows_to_columns(sig, sig, npar, r);
     dqrdc(sig, npar, r, qrv, Vec<fint>(nullptr), Vec<double>(nullptr), qr_no_pivoting);
 }
 
 void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<double> work,
-            fint lwork, fint& info)
+            fint lwork, fint& info, ShortRank on_short)
 {
     info = 0;
     if (lwork < 2 * std::int64_t(npar)) {
@@ -89,23 +101,35 @@ void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<dou
     }
     for (fint j = 1; j <= n; ++j) sv(j) = 0.0;
     const fint r = factor_and_rank(sig, n, work, ipvt);
-    if (r < n) {
+    if (r < n && (on_short == ShortRank::standard || r == 0)) {
         info = dsgdc1_not_definite;
         return;
     }
-    // L = R' in place, then L = U·D·W' with U over L: the decomposition reads
-    // every element of L it needs before it writes the column of U that holds it.
-    rows_to_columns(sig, sig, n, n);
+    // L = R1' (the first r rows of R) in place, then L = U·D·W' with U over
+    // L: the decomposition reads every element of L it needs before it writes
+    // the column of U that holds it.
+    rows_to_columns(sig, sig, n, r);
     fint svd_info = 0;
-    dsvdc(sig, n, n, sv, work, sig, Mat<double>(nullptr, 1), work.at(n + 1), svd_left_only,
+    dsvdc(sig, n, r, sv, work, sig, Mat<double>(nullptr, 1), work.at(n + 1), svd_left_only,
           svd_info);
     if (svd_info != 0) {
         info = dsgdc1_svd_failed;
         npar = svd_info;
         return;
     }
+    fint kept = r;
+    if (r < n) {
+        // The directions of the factor whose eigenvalue d^2 is numerically
+        // positive, d(j)^2 > eps·d(1)^2 (a pivot can pass the rank test
+        // while the factor still has a smaller singular value).
+        kept = numerically_positive(sv, r);
+        for (fint j = kept + 1; j <= r; ++j) sv(j) = 0.0;
+        for (fint j = kept + 1; j <= n; ++j) dset(n, 0.0, sig.col(j));
+        info = info_rank_short;
+        npar = kept;
+    }
     // G = P·U: row j of U belongs to row ipvt(j) of Sigma.
-    for (fint j = 1; j <= n; ++j) dprmut(sig.col(j), n, ipvt, scatter);
+    for (fint j = 1; j <= kept; ++j) dprmut(sig.col(j), n, ipvt, scatter);
 }
 } // namespace tarn
 

@@ -50,7 +50,8 @@ void seminorm_fit(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint
                   Vec<double> hatd, double trtol, Vec<double> lgrange, fint ngrid,
                   Vec<double> fitsum, Vec<fint> iout, Vec<double> coef, Vec<double> sv,
                   Mat<double> crittab, Vec<double> srchsum, Vec<fint> iwork, fint liwork,
-                  Vec<double> work, fint lwork, fint job, fint& info, Search search, fint imeth)
+                  Vec<double> work, fint lwork, fint job, fint& info, Search search, fint imeth,
+                  ShortRank on_short)
 {
     info = 0;
     iout(2) = npar;
@@ -101,11 +102,15 @@ void seminorm_fit(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint
     fint nsv = 0;
     fint rinfo = 0;
     ddcom(x, sig, nobs, npar, nnull, trtol, nsv, sv, ipvt, dec, ldec, fitsum(5), scratch, lscratch,
-          Vec<fint>(iwork.at(npar + 1)), w, trunc, rinfo);
+          Vec<fint>(iwork.at(npar + 1)), w, trunc, rinfo, on_short);
     iout(1) = nsv;
     iout(3) = nnull;
     if (rinfo > 0) {
         info = reduction_offset + rinfo;
+        return;
+    }
+    if (rinfo == info_rank_short) {
+        info = rinfo;
         return;
     }
 
@@ -135,11 +140,11 @@ void dsnsm(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar, 
            Vec<double> hatd, double trtol, Vec<double> lgrange, fint ngrid, Vec<double> fitsum,
            Vec<fint> iout, Vec<double> coef, Vec<double> sv, Mat<double> crittab,
            Vec<double> srchsum, Vec<fint> iwork, fint liwork, Vec<double> work, fint lwork,
-           fint job, fint& info)
+           fint job, fint& info, ShortRank on_short)
 {
     seminorm_fit(x, y, sig, nobs, npar, nnull, hatd, trtol, lgrange, ngrid, fitsum, iout, coef, sv,
                  crittab, srchsum, iwork, liwork, work, lwork, job, info, Search::gcv,
-                 fint(Criterion::gcv));
+                 fint(Criterion::gcv), on_short);
 }
 
 void dsnsm1(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar, fint& nnull,
@@ -149,7 +154,8 @@ void dsnsm1(Mat<double> x, Vec<double> y, Mat<double> sig, fint nobs, fint npar,
             fint job, fint& info, fint imeth)
 {
     seminorm_fit(x, y, sig, nobs, npar, nnull, hatd, trtol, lgrange, ngrid, fitsum, iout, coef, sv,
-                 crittab, srchsum, iwork, liwork, work, lwork, job, info, Search::chosen, imeth);
+                 crittab, srchsum, iwork, liwork, work, lwork, job, info, Search::chosen, imeth,
+                 ShortRank::standard);
 }
 } // namespace tarn
 

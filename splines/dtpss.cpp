@@ -13,6 +13,14 @@
 // of F'(W K W)F is decomposed as G D^2 G', and the criterion driver works on
 // that reduced form at n = nobs observations.
 //
+// A block that is not numerically positive definite is decomposed from the
+// numerically positive part of its factor (the fallback path of dsgdc1):
+// the eigenvectors whose eigenvalue passes the rank tolerance are kept, the
+// others get singular value 0, so the criterion driver works with the kept
+// components and counts the rest of the response as residual at every
+// lambda. The fit is then reported with info_fallback plus the search's
+// warning, and iout(1) holds the number of directions kept.
+//
 // Work is laid out with leading dimension nu: the weights (nu), T and its QR
 // form (nu x nnull), K and then F'KF with G in its trailing block (nu x nu),
 // the QR auxiliary vector (nnull), and the scratch shared in turn by the
@@ -160,14 +168,16 @@ void dtpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nco
         return;
     }
 
-    // The penalised block F2'(W K W)F2 = G D^2 G'. With nu <= nnull it is
+    // The penalised block F2'(W K W)F2 = G D^2 G', or its numerically
+    // positive part (nk then the directions kept). With nu <= nnull it is
     // empty: the decomposition does nothing and the criterion driver refuses
     // the problem, so its corner is not formed.
     fint nk = fint(nk64);
     const Mat<double> block(nk > 0 ? kmat.at(nnull + 1, nnull + 1) : kmat.data(), nu);
     fint dinfo = 0;
-    dsgdc1(block, nk, sv, iscratch, scratch, lrest, dinfo);
+    dsgdc1(block, nk, sv, iscratch, scratch, lrest, dinfo, ShortRank::fallback);
     iout(1) = nk;
+    const bool fallback = dinfo == info_rank_short;
     if (dinfo > 0) {
         info = decomposition_offset + dinfo;
         return;
@@ -190,7 +200,7 @@ void dtpss(Mat<double> des, fint nobs, fint dim, fint m, Mat<double> s, fint nco
         info = criterion_offset + cinfo;
         return;
     }
-    info = cinfo;
+    info = fallback ? info_fallback + cinfo : cinfo;
 
     if (nu != nobs) {
         // Kernel coefficients of the unweighted problem: c = W c_w.

@@ -146,6 +146,33 @@ inline void rows_to_columns(Mat<const double> src, Mat<double> dst, fint n, fint
 // npar - nnull, nnull was raised to npar - r and the results are complete.
 constexpr fint info_nnull_raised = -3;
 
+// What a penalty factorisation does when the penalty's numerical rank r is
+// below the order it is to have (npar for dsgdc1, npar - nnull for dsgdc):
+// standard is the exported routines' contract (dsgdc1 refuses with 2, dsgdc
+// raises nnull); fallback is the thin plate drivers' path, which leaves the
+// numerically null directions out of the fit instead: dsgdc1 decomposes the
+// r numerically positive directions, dsgdc (and the reduction and the
+// semi-norm driver that run it) stops after the pivoted Cholesky
+// factorisation, so that the driver can drop those directions from its
+// problem. Both report it with info_rank_short; a penalty without any
+// numerically positive direction (r = 0) is treated as in the standard case.
+enum class ShortRank { standard, fallback };
+constexpr fint info_rank_short = -4;
+
+// The number of the leading singular values d(1) >= ... >= d(n) > 0 (or 0)
+// whose squares are numerically positive at the rank tolerance: the largest
+// j with (d(j)/d(1))^2 > eps, the quotient formed first and then squared as
+// in the pivoted Cholesky rank test; 0 when d(1) is 0.
+inline fint numerically_positive(Vec<const double> d, fint n)
+{
+    const double eps = unit_roundoff();
+    for (fint j = n; j >= 1; --j) {
+        const double q = d(j) / d(1);
+        if (q * q > eps) return j;
+    }
+    return 0;
+}
+
 // Factors Sigma (upper triangle of sig) by pivoted Cholesky, P'·Sigma·P =
 // R'R (pivot vector in ipvt, qrv (npar) its scratch), takes the numerical
 // rank r = the largest j with (R(j,j)/R(1,1))^2 > 2^-52 among the positive
@@ -153,16 +180,24 @@ constexpr fint info_nnull_raised = -3;
 // factors that npar x r matrix R1' = Q_S·[U_S; 0] by QR without pivoting
 // (auxiliary vector in qrv(1..r)). info = 0; 1 when r > npar - nnull
 // (stopped after the Cholesky step, nnull unchanged); info_nnull_raised when
-// r < npar - nnull, nnull then set to npar - r.
-void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info);
+// r < npar - nnull, nnull then set to npar - r. With ShortRank::fallback and
+// 0 < r < npar - nnull: nnull = npar - r and info_rank_short, stopped after
+// the Cholesky step (sig holds R in the pivoted order, rows 1..r the factor
+// of the numerically positive part).
+void dsgdc(Mat<double> sig, fint npar, fint& nnull, Vec<double> qrv, Vec<fint> ipvt, fint& info,
+           ShortRank on_short = ShortRank::standard);
 
 // Eigen-decomposition of a positive definite Sigma: Sigma = G·diag(sv^2)·G',
 // G orthonormal in sig, sv (npar) decreasing, ipvt (npar) the Cholesky pivot,
 // work (lwork >= 2·npar). info = 0; 1 lwork too short (nothing else
 // written); 2 numerical rank below npar; 3 the singular value decomposition
 // failed, npar then holds its code. npar <= 0 writes nothing but info = 0.
+// With ShortRank::fallback and a numerical rank 0 < r < npar: the same from
+// the first r rows of the factor, Sigma ~ G·diag(sv^2)·G' with G (npar x r)
+// in columns 1..r of sig and the other columns zero, sv(r+1..npar) = 0,
+// npar = r and info_rank_short.
 void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<double> work,
-            fint lwork, fint& info);
+            fint lwork, fint& info, ShortRank on_short = ShortRank::standard);
 
 // X (rows 1..nobs) := X~ = [X·P·Q1·U_S^-T, X·P·Q2] from the factors dsgdc
 // left in sig, qrv(1..nrank) and ipvt (restored on return), work (npar)
@@ -219,9 +254,13 @@ void dzdc(Mat<double> x, fint nobs, fint npar, fint nrank, double trtol, Vec<dou
 // The fit for n·lambda is beta = P·Q_S·[U_S^-T·theta1; theta2] with theta1 =
 // V·gamma, gamma(j) = sv(j)·zr(j)/(sv(j)^2 + n·lambda), zr = U_B'·(Q_N'y)
 // (rows nnull+1..nobs), and R_N·theta2 = (Q_N'y)(1..nnull) - A·theta1.
+// With ShortRank::fallback a penalty of numerical rank 0 < r < npar - nnull
+// stops the reduction after its pivoted Cholesky factorisation, as dsgdc
+// describes: info_rank_short, nnull = npar - r, x untouched.
 void ddcom(Mat<double> x, Mat<double> sig, fint nobs, fint npar, fint& nnull, double trtol,
            fint& nsv, Vec<double> sv, Vec<fint> ipvt, Vec<double> dec, fint ldec, double& ssqtr,
-           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint trunc, fint& info);
+           Vec<double> work, fint lwork, Vec<fint> iwork, fint liwork, fint trunc, fint& info,
+           ShortRank on_short = ShortRank::standard);
 
 } // namespace tarn
 

@@ -107,9 +107,12 @@ def test_cars_replicates_share_the_fit_of_their_speed(cars):
     # Every observation a row of the design: the partial spline gives the same fit.
     part = tarn.ptps(cars["speed"], cars["dist"])
     assert np.abs(part.fitted - fit.fitted).max() <= DENSE * np.ptp(cars["dist"])
-    with pytest.raises(tarn.TarnError) as err:
-        tarn.tps(cars["speed"], cars["dist"], replicates=False)
-    assert err.value.code == 102 and "positive definite" in str(err.value)
+    # Without the replicate search the repeated speeds leave the penalised
+    # block singular: the fit leaves its numerically null directions out, says
+    # so, and is the same fit.
+    with pytest.warns(tarn.TarnWarning, match="numerically singular: the fit used"):
+        plain = tarn.tps(cars["speed"], cars["dist"], replicates=False)
+    assert np.abs(plain.fitted - fit.fitted).max() <= 1e-6 * np.ptp(cars["dist"])
 
 
 def test_covariates_that_differ_at_a_repeated_point_point_to_ptps(quakes):
@@ -154,6 +157,30 @@ def test_predict_at_the_design_points_gives_the_fitted_values():
     y = np.cos(3 * x[:, 0]) + x[:, 1] ** 2 + 0.1 * rng.standard_normal(80)
     for fit in (tarn.tps(x, y), tarn.ptps(x, y)):
         assert np.abs(fit.predict(x) - fit.fitted).max() <= 1e-9
+
+
+def test_tps_replicates_share_a_fit_and_report_the_pure_error():
+    x0, y0, _ = noisy_sine(n=30, seed=2)
+    x = np.concatenate([x0, x0[::3]])
+    rng = np.random.default_rng(4)
+    y = np.concatenate([y0, y0[::3] + 0.1 * rng.standard_normal(len(x0[::3]))])
+    fit = tarn.tps(x, y)
+    assert fit.nu == 30
+    groups = {}
+    for xi, yi, fi in zip(x, y, fit.fitted):
+        groups.setdefault(xi, []).append((yi, fi))
+    pure = 0.0
+    for members in groups.values():
+        ys = np.array([m[0] for m in members])
+        pure += np.sum((ys - ys.mean()) ** 2)
+        assert np.ptp([m[1] for m in members]) <= 1e-12 * np.abs(y).max()
+    assert fit.pure_error == pytest.approx(pure, rel=1e-10)
+    # Without the replicate search the shared points leave the kernel block
+    # singular: the fit leaves its null directions out and says so, and it is
+    # the same fit.
+    with pytest.warns(tarn.TarnWarning, match="the fit used 29 of its directions"):
+        plain = tarn.tps(x, y, replicates=False)
+    assert np.max(np.abs(plain.fitted - fit.fitted)) <= 1e-6 * np.abs(y).max()
 
 
 def test_covariates_truth_and_prediction_with_covariates():

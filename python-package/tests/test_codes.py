@@ -61,9 +61,12 @@ def documented_codes(comment):
 
 ROUTINES = {
     # routine: the comment that documents its codes, and codes the parse must find
-    "dtpss_": ("dtpss_", {1, 2, 3, 4, 11, 101, 102, 103, 201, 204, 211, 221, -1, -2}),
-    "dptpss_": ("dptpss_", {1, 2, 3, 4, 5, 6, 1001, 1101, 1205, -1, -2}),
-    "dsnsm_": ("dsnsm_", {1, 2, 3, 4, 101, 111, 121, 131, 138, 201, 205, 206, 222, -3, -1}),
+    "dtpss_": ("dtpss_", {1, 2, 3, 4, 5, 6, 11, 101, 102, 103, 201, 204, 206, 211, 231, -1, -2,
+                         -10, -11, -12}),
+    "dptpss_": ("dptpss_", {1, 2, 3, 4, 5, 6, 7, 8, 1001, 1006, 1101, 1205, 1223, 1231, -1, -2,
+                           -10, -12}),
+    "dsnsm_": ("dsnsm_", {1, 2, 3, 4, 5, 6, 101, 105, 111, 121, 131, 138, 201, 205, 206, 208,
+                         216, 217, 222, 223, 231, -3, -1}),
     "dpred_": ("dpred_", {1, 2, 3, 4}),
 }
 
@@ -78,7 +81,7 @@ def test_every_documented_code_has_its_meaning(routine):
 
 
 def test_stage_codes_read_through_their_stage():
-    assert _codes.meaning("dptpss_", 1205).startswith("dsnsm_ failed: dgcv_ failed: an inverted")
+    assert _codes.meaning("dptpss_", 1205).startswith("dsnsm_ failed: dgcv_ failed: a search interval that is inverted")
     assert _codes.meaning("has1_", 206) == _codes.meaning("dsnsm1_", 206)
     assert "ill-conditioned" in _codes.meaning("dtpss_", 221)
     assert _codes.meaning("dtpss_", 299) is None and _codes.meaning("dpred_", 9) is None

@@ -54,6 +54,7 @@ Sizes sizes(i64 nobs, i64 dim, i64 npoly, i64 ncov1, i64 ncov2, i64 nu)
 bool documented(int32_t info)
 {
     if (info == 0 || info == -1 || info == -2 || (info >= 2 && info <= 6)) return true;
+    if (info == -10 || info == -11 || info == -12) return true;
     if (info == 1101 || info == 1111 || info == 1121 || (info >= 1131 && info <= 1138)) return true;
     if (info == 1001 || info == 1006 || info == 1201 || info == 1205 || info == 1208) return true;
     if (info == 1211 || info == 1212 || info == 1214 || info == 1216 || info == 1217) return true;
@@ -215,12 +216,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!mse && !hat) FUZZ_CHECK(hatd.unchanged());
     if (keep) FUZZ_CHECK(lgrange.unchanged());
     if (info > 0 && info != 6) return 0;
+    // The fallback's decomposition of the kept block failed: no search.
+    if (info == 6 && iout[2] == nnull) {
+        FUZZ_CHECK(iout[0] == 0 && fitsum.unchanged() && srchsum.unchanged());
+        return 0;
+    }
 
     for (std::size_t i = 0; i < 5; ++i) FUZZ_CHECK(!fuzz::is_sentinel(fitsum[i]));
     for (std::size_t i = 0; i < 6; ++i) FUZZ_CHECK(!fuzz::is_sentinel(srchsum[i]));
     FUZZ_CHECK(iout[2] >= nnull && iout[0] >= 0);
     FUZZ_CHECK((info == 6) == (iout[2] > nnull));
     if (info == 6) return 0;
+    // The fallback keeps some of the kernel coordinates; the singular values
+    // beyond those of the problem it solved are 0.
+    if (info <= -10) {
+        FUZZ_CHECK(iout[0] >= 1 && iout[0] < z.w);
+        for (i64 j = iout[0]; j < z.w; ++j) FUZZ_CHECK(sv[std::size_t(j)] == 0.0);
+    }
     for (std::size_t i = 0; i < std::size_t(nnull + nu); ++i)
         FUZZ_CHECK(!fuzz::is_sentinel(coef[i]));
     if (hat) {

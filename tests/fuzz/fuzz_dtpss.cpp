@@ -45,6 +45,9 @@ bool documented(int32_t info)
     case 0:
     case -1:
     case -2:
+    case -10:
+    case -11:
+    case -12:
     case 2:
     case 3:
     case 4:
@@ -229,7 +232,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!mse && !hat) FUZZ_CHECK(hatd.unchanged());
     if (keep) FUZZ_CHECK(lgrange.unchanged());
     if (info < 201 || info > 300) {
-        if (info <= 0) FUZZ_CHECK(iout[0] == nu - nnull);
+        if (info <= 0 && info > -10) FUZZ_CHECK(iout[0] == nu - nnull);
+    }
+    // The fallback keeps some of the directions and gives the others 0.
+    if (info <= -10) {
+        FUZZ_CHECK(iout[0] >= 1 && iout[0] < nu - nnull);
+        for (i64 j = iout[0]; j < nk; ++j) FUZZ_CHECK(sv[std::size_t(j)] == 0.0);
     }
     if (info >= 201) FUZZ_CHECK(!replicates ? fitsum[4] == 0.0 : !fuzz::is_sentinel(fitsum[4]));
     if (info > 0) return 0;

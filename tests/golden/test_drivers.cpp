@@ -115,7 +115,16 @@ struct ThinPlate {
     int ngrid;
     double lo, hi; // the caller's interval (hundreds digit)
     std::uint64_t seed;
+    bool cluster = false; // 1-D: observations 1 to 3 within 3e-6 of observation 0
 };
+
+// Observations 1, 2 and 3 moved to 1e-6, 2e-6 and 3e-6 beyond observation
+// 0 (1-D): too far apart to be near replicates, close enough to leave the
+// penalised block numerically singular.
+void make_cluster(golden::Smoothing& p)
+{
+    for (int q = 1; q <= 3; ++q) p.des[std::size_t(q)] = p.des[0] + q * 1e-6;
+}
 
 const ThinPlate tps_cases[] = {
     {"2d_n120_job0", 120, 120, 2, 2, 0, 0, 20, 0, 0, 1},
@@ -136,6 +145,13 @@ const ThinPlate tps_cases[] = {
     {"2d_ncov2_nu60_n75_job1", 60, 75, 2, 2, 2, 1, 20, 0, 0, 13},
     {"2d_n300_job10", 300, 300, 2, 2, 0, 10, 30, 0, 0, 14},
     {"1d_n250_job0", 250, 250, 1, 2, 0, 0, 30, 0, 0, 15},
+    // Blocks that are not numerically positive definite, which the fit
+    // leaves their null directions out of: points shared without the
+    // replicate search, and a cluster of four points.
+    {"1d_nu50_n70_job0_shared_points", 50, 70, 1, 2, 0, 0, 20, 0, 0, 16},
+    {"2d_nu90_n130_job10_shared_points", 90, 130, 2, 2, 0, 10, 20, 0, 0, 3},
+    {"1d_n60_job1_cluster", 60, 60, 1, 2, 0, 1, 20, 0, 0, 17, true},
+    {"1d_ncov1_n60_job111_cluster", 60, 60, 1, 2, 1, 111, 14, -6.0, -1.0, 21, true},
 };
 
 struct TpsRun {
@@ -160,6 +176,7 @@ TpsRun run_tps(const ThinPlate& c, int32_t lwork = 0)
 {
     TpsRun r;
     r.p = golden::smoothing(c.nu, c.nobs, c.dim, c.ncov, 0, 41000 + c.seed);
+    if (c.cluster) make_cluster(r.p);
     const int32_t nobs = c.nobs, dim = c.dim, m = c.m, ncov = c.ncov, ngrid = c.ngrid, job = c.job;
     const int32_t npoly = mkpoly_(&m, &dim), nnull = npoly + ncov;
     r.ldcrit = std::max(ngrid, 1) + 1;
@@ -230,7 +247,8 @@ void thin_plate(Hash& h, const ThinPlate& c)
 }
 
 // Refusals and failures: covariates that differ on a shared point, work one
-// element short, two observations at one point without the replicate search.
+// element short; and observations that share points without the replicate
+// search (a fit that leaves the singular block's null directions out).
 void thin_plate_refusals(Hash& h)
 {
     const ThinPlate base{"", 30, 40, 2, 2, 1, 1, 10, 0, 0, 16};
@@ -240,7 +258,7 @@ void thin_plate_refusals(Hash& h)
     }
     {
         ThinPlate c = base;
-        c.job = 0; // the replicates are then a singular kernel block
+        c.job = 0; // the replicates are then a singular kernel block (left out of the fit)
         TpsRun r = run_tps(c);
         hash_tps(h, r, c);
     }
@@ -268,6 +286,7 @@ struct Partial {
     int nu, nobs, dim, ncov1, ncov2;
     int32_t job;
     std::uint64_t seed;
+    bool cluster = false; // as for the thin plate cases
 };
 
 const Partial partial_cases[] = {
@@ -278,11 +297,16 @@ const Partial partial_cases[] = {
     {"1d_nu45_n55_c0_2_job11", 45, 55, 1, 0, 2, 11, 3},
     {"2d_n40_c0_2_job0", 40, 40, 2, 0, 2, 0, 4},
     {"2d_nu150_n170_c1_0_job1", 150, 170, 2, 1, 0, 1, 5},
+    // A penalty that is not numerically positive definite (a cluster of four
+    // points), with a covariate of either group.
+    {"1d_n60_c1_0_job1_cluster", 60, 60, 1, 1, 0, 1, 6, true},
+    {"1d_n60_c0_1_job11_cluster", 60, 60, 1, 0, 1, 11, 7, true},
 };
 
 void partial(Hash& h, const Partial& c)
 {
     golden::Smoothing p = golden::smoothing(c.nu, c.nobs, c.dim, c.ncov1, c.ncov2, 43000 + c.seed);
+    if (c.cluster) make_cluster(p);
     const int32_t nobs = c.nobs, dim = c.dim, m = 2, ncov1 = c.ncov1, ncov2 = c.ncov2, job = c.job,
                   ld = nobs, ngrid = 16, ldcrit = 17;
     const int32_t npoly = mkpoly_(&m, &dim), nt = npoly + ncov1, nnull = nt + ncov2;

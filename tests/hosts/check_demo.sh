@@ -1,8 +1,9 @@
 #!/bin/sh
 # The demonstration as a user meets it: --help with its exit codes, refused
 # arguments with theirs, a run with the default arguments in the current
-# folder (four tables, no NaN, the CSV file with every row), and the CSV
-# file reproduced by the same seed and changed by another.
+# folder (four tables, no NaN, the CSV file with every row), the CSV file
+# reproduced by the same seed and changed by another, and a larger run whose
+# first fit leaves the penalty's numerically null directions out.
 # usage: check_demo.sh path/to/tarn-demo
 set -eu
 demo=$1
@@ -30,7 +31,7 @@ expect 0 "$demo" --help
 grep -q "^exit codes:" "$tmp/out" || fail "--help does not list the exit codes"
 expect 2 "$demo" --bogus
 expect 2 "$demo" --n 5
-expect 2 "$demo" --n 1001
+expect 2 "$demo" --n 5001
 expect 2 "$demo" --n
 expect 2 "$demo" --seed 12x
 expect 2 "$demo" --seed 2147483648
@@ -60,4 +61,10 @@ cmp -s "$tmp/s1/tarn-demo.csv" "$tmp/s2/tarn-demo.csv" || fail "the same seed ga
 if cmp -s "$tmp/s1/tarn-demo.csv" "$tmp/s3/tarn-demo.csv"; then
   fail "another seed gave the same CSV"
 fi
+# A thousand uniform points (this seed) leave the penalty of (a) not
+# numerically positive definite: the fit succeeds and its table says so.
+mkdir "$tmp/large"
+expect 0 "$demo" --seed 11 --n 1000 --out "$tmp/large"
+grep -q "left its numerically null directions out" "$tmp/out" ||
+  fail "(a) at n = 1000, seed 11, does not report the directions it left out"
 echo "check_demo: all checks passed"

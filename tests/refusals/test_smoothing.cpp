@@ -397,10 +397,10 @@ const std::vector<Row<ThinPlateCall>> thinplate_rows = {
      },
      3},
     {"iwork one short", [](ThinPlateCall& c) { c.liwork = 21; }, 4},
-    {"two observations at one point without the replicate search",
+    {"every observation at one point without the replicate search: no positive direction",
      [](ThinPlateCall& c) {
          c.job = 0;
-         c.des[5] = c.des[2];
+         c.des.assign(8, c.des[2]);
      },
      102},
     {"no more distinct points than null-space terms",

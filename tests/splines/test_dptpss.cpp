@@ -258,6 +258,87 @@ TEST(Dptpss, AgreesWithDtpss)
     }
 }
 
+// Four points within 1e-5 of each other (too far apart to be near replicates)
+// leave the penalty Q2'K_uQ2 numerically singular. The fit leaves out the
+// kernel coordinates that the penalty's pivoted Cholesky factorisation takes
+// last (info -10 plus the search's warning, iout(3) the declared nnull, the
+// singular values beyond the kept ones 0) and agrees with dtpss_, whose
+// fallback leaves out the eigenvectors of the same block instead: the two
+// choices differ in directions the data do not see, so the fitted values
+// and the hat diagonal agree to rounding (about 2e-13) and the splines
+// between the points to about 2e-10 (near the cluster, where the two
+// coefficient vectors differ along those directions).
+TEST(Dptpss, FallbackLeavesTheNullDirectionsOut)
+{
+    struct Case {
+        const char* name;
+        int ncov1, ncov2;
+        int32_t pjob, tjob;
+        double fixed_t; // NaN: dptpss_'s search chooses lambda, dtpss_ takes it
+    };
+    const double searched = std::nan("");
+    const Case cases[] = {
+        {"no covariates, fixed lambda", 0, 0, 11, 110, -3.0},
+        {"a first-group covariate", 1, 0, 11, 110, -2.5},
+        {"a second-group covariate", 0, 1, 11, 110, -2.5},
+        {"searched", 0, 1, 1, 110, searched},
+    };
+    constexpr double between_tol = 1e-9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int ncov = c.ncov1 + c.ncov2;
+        Problem p = make_problem(30, 0, 1, ncov, ncov, 951);
+        for (int q = 1; q < 4; ++q) p.des[std::size_t(4 + q)] = p.des[4] + q * 3e-6;
+        Call call;
+        call.ncov1 = c.ncov1;
+        call.ncov2 = c.ncov2;
+        call.job = c.pjob;
+        call.lgrange[0] = call.lgrange[1] = c.fixed_t;
+        const Result r = run(p, call, p.nobs);
+        const Sizes z = sizes(call.m, p.dim, c.ncov1, c.ncov2, p.nobs, p.nobs);
+        if (std::isnan(c.fixed_t)) {
+            EXPECT_TRUE(r.info == -10 || r.info == -11 || r.info == -12) << r.info;
+        } else {
+            EXPECT_EQ(r.info, -11);
+        }
+        EXPECT_EQ(r.iout[2], z.nnull);
+        EXPECT_EQ(r.iout[3], p.nobs);
+        const int kept = r.iout[0];
+        EXPECT_LT(kept, z.w);
+        EXPECT_GT(r.sv[std::size_t(kept - 1)], 0.0);
+        for (int64_t j = kept; j < z.w; ++j) EXPECT_SAME_BITS(r.sv[std::size_t(j)], 0.0);
+
+        // dtpss_ with every covariate in T, at the lambda dptpss_ chose.
+        const int32_t nobs = p.nobs, dim = p.dim, ngrid = 1, nnull = int32_t(z.nnull);
+        const int32_t lw = nobs * (nnull + nobs + 2) + nobs + 2 * nnull, liw = 3 * nobs + dim;
+        const double t = std::log10(r.fitsum[0] * nobs);
+        Dvec tdes = p.des, ts = p.s, ty = p.y, thatd(static_cast<std::size_t>(nobs)), tlg = {t, t};
+        Dvec tfit(5), tcoef(static_cast<std::size_t>(nnull + nobs)),
+            tsv(static_cast<std::size_t>(nobs)), tct(3), tss(9),
+            twork(static_cast<std::size_t>(lw));
+        Ivec tiout(4), tiwork(static_cast<std::size_t>(liw));
+        int32_t tinfo = 0, tncov = ncov;
+        dtpss_(tdes.data(), &nobs, &nobs, &dim, &call.m, ts.data(), &nobs, &tncov, ty.data(),
+               &ngrid, thatd.data(), tlg.data(), tfit.data(), tiout.data(), tcoef.data(),
+               tsv.data(), tct.data(), &ngrid, tss.data(), twork.data(), &lw, tiwork.data(), &liw,
+               &c.tjob, &tinfo);
+        EXPECT_EQ(tinfo, -11);
+        EXPECT_LT(rel_diff(r.y, ty), fit_tol);
+        EXPECT_LT(reduction_test::max_diff(r.hatd, thatd), fit_tol);
+        EXPECT_NEAR(r.fitsum[3], tfit[3], fit_tol * nobs); // trace of I - A
+
+        // The two splines between the points (covariates 0.25).
+        Dvec grid(61), sgrid(std::size_t(61 * std::max(ncov, 1)), 0.25);
+        for (int i = 0; i < 61; ++i) grid[std::size_t(i)] = -1.2 + 2.4 * i / 60.0;
+        const Dvec ours = predict(call.m, dim, grid.data(), 61, r.des.data(), nobs, sgrid.data(),
+                                  c.ncov1, c.ncov2, r.coef.data(), 61);
+        Dvec cgrid = grid;
+        const Dvec theirs = predict(call.m, dim, cgrid.data(), 61, tdes.data(), nobs, sgrid.data(),
+                                    ncov, 0, tcoef.data(), 61);
+        EXPECT_LT(rel_diff(ours, theirs), between_tol);
+    }
+}
+
 // Problems the semi-norm driver cannot take: more null-space columns than
 // observations (1101, the reduction's refusal), and an inverted caller's
 // interval (1205); the exact lengths are declared, so the sanitizer build

@@ -354,15 +354,115 @@ TEST(Dtpss, ExactLengthsAreAccepted)
     }
 }
 
-// What later stages report: two observations at one point without the
-// replicate search leave the penalised block singular (102); an inverted
+// Observations that share a point, without the replicate search, leave the
+// penalised block singular: one null direction for each observation beyond
+// the first at a point. The fit leaves out the directions whose eigenvalue
+// is not above 2^-52 of the largest (info -10 plus the search's warning,
+// iout(1) = the directions kept, the other singular values 0) and is the fit
+// of the problem itself: the dense solution with the kernel at the distinct
+// points, whose coefficient at a point is the sum of the driver's at the
+// observations there. A null direction's computed eigenvalue is rounding,
+// and can come out just above the tolerance: in the 3-D row one does (1.03 x
+// 2^-52 of the largest) and is kept, which the fit at that lambda does not
+// see.
+TEST(Dtpss, FallbackLeavesTheNullDirectionsOut)
+{
+    struct Case {
+        const char* name;
+        int nu, nextra, dim, ncov;
+        int32_t job;
+        double fixed_t; // NaN: the search chooses lambda
+        int kept;       // directions kept beyond nu - nnull
+    };
+    const double searched = std::nan("");
+    const Case cases[] = {
+        {"1-D m 2, searched", 14, 3, 1, 0, 0, searched, 0},
+        {"1-D m 2, fixed lambda, hat diagonal", 14, 4, 1, 0, 110, -1.5, 0},
+        {"2-D m 2 with a covariate, hat diagonal", 15, 5, 2, 1, 10, searched, 0},
+        {"3-D m 2, fixed lambda", 16, 6, 3, 0, 100, -0.5, 1},
+    };
+    std::uint64_t seed = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Problem p = make_problem(c.nu, c.nextra, c.dim, c.ncov, c.ncov, seed += 10);
+        Call call;
+        call.job = c.job;
+        if (!std::isnan(c.fixed_t)) call.lgrange[0] = call.lgrange[1] = c.fixed_t;
+        const Result r = run(p, call);
+        const int32_t nnull = null_dim(call.m, c.dim, c.ncov);
+        const int32_t kept = c.nu - nnull + c.kept;
+        if (std::isnan(c.fixed_t)) {
+            EXPECT_TRUE(r.info == -10 || r.info == -11 || r.info == -12) << r.info;
+        } else {
+            EXPECT_EQ(r.info, -11); // a one-point interval
+        }
+        EXPECT_EQ(r.iout[0], kept);
+        EXPECT_EQ(r.iout[1], nnull + p.nobs);
+        EXPECT_EQ(r.iout[3], p.nobs);
+        EXPECT_GT(r.sv[std::size_t(kept - 1)], 0.0);
+        for (int j = kept; j < p.nobs - nnull; ++j) EXPECT_SAME_BITS(r.sv[std::size_t(j)], 0.0);
+
+        const bool hat = c.job % 100 / 10 != 0;
+        const Oracle o = oracle(p, call.m, r.fitsum[0] * p.nobs, hat);
+        EXPECT_LT(rel_diff(r.y, o.fit.fitted), fit_tol);
+        if (hat) {
+            EXPECT_LT(reduction_test::max_diff(r.hatd, o.fit.hat), fit_tol);
+        }
+        const Dvec b(r.coef.begin(), r.coef.begin() + nnull);
+        EXPECT_LT(rel_diff(b, o.fit.b), coef_tol);
+        Dvec sums(o.fit.c.size(), 0.0);
+        for (int i = 0; i < p.nobs; ++i)
+            sums[std::size_t(o.group[std::size_t(i)])] += r.coef[std::size_t(nnull + i)];
+        EXPECT_LT(rel_diff(sums, o.fit.c), coef_tol);
+        const Dvec ypred = predict(call.m, p.dim, p.des.data(), p.nobs, r.des.data(), p.nobs,
+                                   r.s.data(), p.ncov, 0, r.coef.data(), p.nobs);
+        EXPECT_LT(rel_diff(ypred, r.y), fit_tol);
+    }
+}
+
+// Two points so close that the block's rank falls short at the tolerance
+// 2^-52, 1e-12 apart here (with a thousand points on an interval the
+// closest pairs do it at about 1e-6): the fit is the limit of the fit as the
+// two points meet, the dense fit with both observations at one point, as far
+// as the distance moves it.
+TEST(Dtpss, NearlyCoincidentPointsGiveTheLimitOfTheFit)
+{
+    Problem p = make_problem(30, 0, 1, 0, 0, 931);
+    Problem meet = p;
+    // Observation 5 moves to the point of observation 4; the last point
+    // index takes the place of the one that is left.
+    const int gone = meet.point[5];
+    meet.point[5] = meet.point[4];
+    for (int& q : meet.point) q = q == 29 ? gone : q;
+    meet.des[5] = meet.des[4];
+    meet.nu = 29;
+    p.des[5] = p.des[4] + 1e-12;
+    for (int32_t job : {100, 110}) {
+        SCOPED_TRACE(job);
+        Call call;
+        call.job = job;
+        call.lgrange[0] = call.lgrange[1] = -3.0;
+        const Result r = run(p, call);
+        EXPECT_EQ(r.info, -11);
+        EXPECT_EQ(r.iout[0], 27);
+        const Oracle o = oracle(meet, 2, r.fitsum[0] * p.nobs, job == 110);
+        EXPECT_LT(rel_diff(r.y, o.fit.fitted), 1e-10);
+        if (job == 110) {
+            EXPECT_LT(reduction_test::max_diff(r.hatd, o.fit.hat), 1e-10);
+        }
+    }
+}
+
+// What the other stages report: observations that all share one point
+// leave no numerically positive direction in the block (102); an inverted
 // caller's interval is refused by the criterion driver (204).
 TEST(Dtpss, FailuresOfLaterStages)
 {
-    const Problem p = make_problem(10, 3, 1, 0, 0, 61);
+    Problem one = make_problem(1, 4, 1, 0, 0, 61);
     Call call;
     call.job = 0;
-    EXPECT_EQ(run(p, call).info, 102);
+    EXPECT_EQ(run(one, call).info, 102);
+    const Problem p = make_problem(10, 3, 1, 0, 0, 61);
     call.job = 101;
     call.lgrange[0] = 1.0;
     call.lgrange[1] = -1.0;

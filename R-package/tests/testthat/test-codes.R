@@ -21,14 +21,15 @@ doc_block <- function(lines, routine) {
 
 # The codes of a block's info section: code lists at the start of a line
 # ("3, 4 with ...", "31 to 38 the ..."), single codes after "; ", ": ",
-# "(out) " or "Then " ("; 2 ldec too short"; a range there, "211 to 221 as
-# dgcv1_ leaves them", names codes of a stage), and the offsets of "N + c".
+# "(out) " or "Then " ("; 2 ldec too short"; a range followed by "as", "211
+# to 231 as dgcv_ describes", names codes of a stage), and the offsets of
+# "N + c".
 documented_codes <- function(block) {
     text <- sub("^\\s*(/\\*|\\*)\\s?", "", block)
     at <- grep("^\\s*info\\b", text)[1]
     text <- text[at:length(text)]
     item <- "-?[0-9]+(?:\\s+to\\s+-?[0-9]+)?"
-    spans <- c(regmatches(text, regexpr(sprintf("^\\s*%s(?:,\\s*%s)*(?=\\s+[A-Za-z(])", item, item),
+    spans <- c(regmatches(text, regexpr(sprintf("^\\s*%s(?:,\\s*%s)*(?=\\s+[A-Za-z(])(?!\\s+as\\s)", item, item),
                                         text, perl = TRUE)),
                unlist(regmatches(text, gregexpr("(?:;|:|\\(out\\)|Then)\\s+-?[0-9]+(?=\\s+[A-Za-z])",
                                                 text, perl = TRUE))))

@@ -97,11 +97,17 @@ test_that("rows with missing values are dropped with a message, as lm drops them
     expect_equal(unname(is.na(predict(fit, data.frame(Temp = c(60, NA))))), c(FALSE, TRUE))
 })
 
+test_that("without the replicate search repeated points fit the same, with a warning", {
+    fit <- tps(dist ~ speed, data = cars)
+    expect_warning(plain <- tps(dist ~ speed, data = cars, replicates = FALSE),
+                   "numerically singular", class = "tarn_warning")
+    expect_lte(max(abs(fitted(plain) - fitted(fit))), 1e-6 * diff(range(cars$dist)))
+})
+
 test_that("refusals name the cause", {
     d <- transform(cars, z = seq_along(speed) %% 2)
     cases <- list(
         list(quote(tps(dist ~ s(speed) + z, data = d)), "ptps\\(\\)", 2L),
-        list(quote(tps(dist ~ speed, data = cars, replicates = FALSE)), "positive definite", 102L),
         list(quote(tps(dist ~ speed, data = cars[cars$speed %in% c(4, 7), ])), "distinct", 201L),
         list(quote(ptps(dist ~ s(speed) + z, data = d, group1 = "z")), "second group", 2L))
     for (c in cases) {

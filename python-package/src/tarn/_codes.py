@@ -21,10 +21,19 @@ _CRITERION_TAIL = {
     11: "the search refused: the largest singular value is 0",
     12: "the search refused: the smallest singular value is negative",
     14: "the search refused: no component outside the null space",
+    16: "the search refused: the rotated response or its sums of squares are not finite "
+    "(a response beyond about 1e154)",
+    17: "the search ended where n*lambda, the residual sum of squares or the trace is not "
+    "finite",
     21: "the coefficients could not be recovered: the null-space triangle is ill-conditioned",
     22: "the coefficients could not be recovered: the penalty triangle has a zero diagonal "
     "element",
+    23: "the largest singular value squared overflows (a design above about 1e154 in scale)",
+    31: "the fit is not finite (factors or data at the limits of double)",
 }
+
+_INTERVAL = ("a search interval that is inverted, has an end that is not finite, or whose "
+             "10^lgrange(2) is infinite")
 
 CODES = {
     "dgcv_": {
@@ -33,15 +42,21 @@ CODES = {
         2: "ngrid < 0 or ldcrit < ngrid",
         3: "the decomposition store is too short",
         4: "the work array is too short",
-        5: "an inverted search interval (lgrange(1) > lgrange(2))",
+        5: _INTERVAL,
         6: "the criterion code imeth outside 0..2",
+        7: "a leading dimension short of its rows (ldxd < n or ldsig < npar)",
+        8: "the response, the singular values or the true values hold a value that is not "
+        "finite",
         **_CRITERION_TAIL,
     },
     "dgcv1_": {
         1: "no more distinct points than null-space terms",
         2: "ngrid < 0 or ldcrit < ngrid",
         3: "the work array is too short",
-        4: "an inverted search interval (lgrange(1) > lgrange(2))",
+        4: _INTERVAL,
+        5: "a leading dimension short of its rows (ldxd or ldtq < nuniq)",
+        6: "the response, the singular values, the pure-error sum of squares or the true "
+        "values hold a value that is not finite",
         **_CRITERION_TAIL,
     },
     "dzdc_": {
@@ -53,12 +68,14 @@ CODES = {
         6: "the truncated decomposition failed",
         7: "the singular value decomposition failed",
         8: "fewer observations than unpenalised columns",
+        9: "a leading dimension short of its rows (ldx < nobs or ldv < w)",
     },
     "ddcom_": {
         1: "bad dimensions or leading dimension, or a negative truncation tolerance",
         2: "the decomposition store is too short",
         3: "the work array is too short",
         4: "the integer work array is too short",
+        5: "the penalty's leading dimension is short (ldsig < npar)",
         11: "the penalty has numerical rank above npar - nnull",
         21: "the change of coefficients met a singular factor",
     },
@@ -67,6 +84,8 @@ CODES = {
         2: "the work array is too short",
         3: "the integer work array is too short",
         4: "ngrid < 0, ngrid > ldcrit or a negative truncation tolerance",
+        5: "the response (or the true values) holds a value that is not finite",
+        6: "the design holds a value that is not finite",
         201: "nothing is penalised: the penalty is numerically zero",
         -3: "the null-space dimension was raised: the penalty has lower rank than declared",
         **_SEARCH,
@@ -76,11 +95,14 @@ CODES = {
         2: "two observations share a design point but differ in a covariate",
         3: "the work array is too short",
         4: "the integer work array is too short",
+        5: "a leading dimension short of its rows (lddes < nobs, or lds < nobs with "
+        "covariates)",
+        6: "the design, the covariates, the response or the true values hold a value that "
+        "is not finite",
         11: "the monomial guard of the polynomial basis tripped",
         101: "the scratch of the penalised block's decomposition is too short",
-        102: "the penalised block is not numerically positive definite (for example two "
-        "observations at one point without the replicate search, or points so close "
-        "together that the block loses rank)",
+        102: "the penalised block has no numerically positive direction (for example every "
+        "observation at one point)",
         103: "the singular value decomposition of the penalised block failed",
         201: "no more distinct points than null-space terms",
         -10: "the penalty is numerically singular: the fit used only its numerically "
@@ -94,8 +116,12 @@ CODES = {
         3: "the work array is too short",
         4: "the integer work array is too short",
         5: "the monomial guard of the polynomial basis tripped",
-        6: "the penalty is numerically rank deficient (the null space was raised); the "
-        "kernel coefficients are not transformed",
+        6: "the penalty is not numerically positive definite and its fallback failed (which "
+        "is not expected)",
+        7: "a leading dimension short of its rows (lddes < nobs, or lds < nobs with "
+        "covariates)",
+        8: "the design, the covariates, the response or the true values hold a value that "
+        "is not finite",
         1001: "no more distinct points than columns of T: nothing is penalised",
         -10: "the penalty is numerically singular: the fit used only its numerically "
         "positive directions",
@@ -106,6 +132,7 @@ CODES = {
         2: "the number of coefficients is inconsistent with the other counts",
         3: "the work array is too short",
         4: "the monomial guard of the polynomial basis tripped",
+        5: "a leading dimension short of its rows (ldxpred, ldxu or ldspred)",
     },
 }
 CODES["dgcvnew_"] = CODES["dgcv_"]
