@@ -305,8 +305,28 @@ def main():
       "pass left to remove while the order of operations is fixed.")
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
+    lines += kept_sections(out)
     with open(out, "w") as f:
         f.write("\n".join(lines))
+
+
+# Sections that other scripts write into the report and this one keeps as
+# they stand: scripts/bench_knots.sh's.
+KEPT = ["## Thin plate regression on knots"]
+
+
+def kept_sections(out):
+    if not os.path.exists(out):
+        return []
+    with open(out) as f:
+        text = f.read()
+    kept = []
+    for heading in KEPT:
+        at = text.find(heading)
+        if at >= 0:
+            end = text.find("\n## ", at + len(heading))
+            kept += [""] + text[at:len(text) if end < 0 else end].rstrip("\n").split("\n")
+    return kept
 
 
 def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):

@@ -33,10 +33,12 @@
 #   searches with the true n: lambda's scale and every criterion count the
 #   n observations, each of the n - p directions outside X adding 1 to the
 #   trace of I - A. dcfcr_ gives the coefficients, a second pass over the
-#   blocks the fitted values. X never exists whole: memory O(b*p + p^2) for
-#   blocks of b rows, time O(n*p^2). The hat diagonal, a_ii = |W'x_i|^2
-#   with W from R^-T, the QR of the null part and the left singular vectors
-#   of the reduction, is formed on demand by hatvalues().
+#   blocks the fitted values; the blocks are kept from the first pass while
+#   they take at most .knots_keep_bytes, and formed again above: then X
+#   never exists whole, memory O(b*p + p^2) for blocks of b rows; time
+#   O(n*p^2). The hat diagonal, a_ii = |W'x_i|^2 with W from R^-T, the QR
+#   of the null part and the left singular vectors of the reduction, is
+#   formed on demand by hatvalues().
 #
 # Knots chosen by default: the candidates are the distinct design points
 # (exact duplicates removed) in order of first appearance. k of them are
@@ -55,8 +57,12 @@
 .knots_subsample <- 20L
 # The semi-norm driver directly up to .knots_direct rows a column of X.
 .knots_direct <- 2L
-# Rows a block of the compressed route: about this many bytes of design.
-.knots_block_bytes <- 2^25
+# Rows a block of the compressed route: about this many bytes of design
+# (where the QR factorisation of a block runs fastest here, some 5000 to
+# 20000 rows), and the design kept from the first pass to the second when
+# it takes no more than .knots_keep_bytes.
+.knots_block_bytes <- 2^24
+.knots_keep_bytes <- 2^29
 # The coefficient recovery refuses a triangle whose reciprocal condition is
 # not above this; so does the check of T at the knots.
 .knots_rcond <- 100 * 2^-52
@@ -151,12 +157,12 @@
     r$t
 }
 
-# K between the rows of a and the knots (dmakek_).
-.knots_kernel <- function(m, a, knots) {
+# K between the rows of a and the knots (dmakek_), in the first columns of
+# a matrix of ncol columns.
+.knots_kernel <- function(m, a, knots, ncol = nrow(knots)) {
     n <- max(nrow(a), 1L)
     .C(C_dmakek_, m = m, na = nrow(a), dim = ncol(a), xa = a, ldxa = n, nb = nrow(knots),
-       xb = knots, ldxb = nrow(knots), kmat = matrix(0, n, nrow(knots)), ldk = n,
-       NAOK = TRUE)$kmat
+       xb = knots, ldxb = nrow(knots), kmat = matrix(0, n, ncol), ldk = n, NAOK = TRUE)$kmat
 }
 
 # The knots' part of the problem, built once: the QR form of T at the knots,
@@ -214,8 +220,7 @@
     nb <- nrow(x)
     k <- design$k
     p0 <- design$ncov + k
-    kx <- matrix(0, nb, p0)
-    kx[, seq_len(k)] <- .knots_kernel(design$m, x, design$knots)
+    kx <- .knots_kernel(design$m, x, design$knots, p0)
     r <- .C(C_dctsx_, tobs = .knots_poly(design$m, x, design$npoly), ldtobs = max(nb, 1L),
             nt = design$npoly, s = if (design$ncov) z else double(1), lds = max(nb, 1L),
             ncov = design$ncov, nobs = nb, tu = design$tu, ldtu = k, nuobs = k,
@@ -285,7 +290,9 @@
     tri <- NULL
     top <- NULL
     r0 <- 0
+    kept <- if (8 * n * p <= .knots_keep_bytes) list() else NULL
     .knots_blocks(design, X, Z, root, function(rows, xb) {
+        if (!is.null(kept)) kept[[length(kept) + 1]] <<- list(rows = rows, xb = xb)
         a <- if (is.null(tri)) xb else rbind(tri, xb)
         q <- .C(C_dqrdc_, a = a, lda = nrow(a), nrow = nrow(a), ncol = p, aux = double(p),
                 piv = integer(1), work = double(1), job = 0L, NAOK = TRUE)
@@ -343,13 +350,15 @@
                     sv = s[seq_len(nsv)], nnull = nnull, reduced = reduced))
     }
     # The fitted values of the search's last attempt: a second pass over the
-    # blocks of X.
+    # blocks of X, kept from the first or formed again.
     finish <- function(r) {
         fitted <- numeric(n)
-        .knots_blocks(design, X, Z, root, function(rows, xb) {
+        each <- function(rows, xb) {
             fw <- drop(xb %*% r$beta)
             fitted[rows] <<- if (is.null(root)) fw else fw / root[rows]
-        })
+        }
+        if (is.null(kept)) .knots_blocks(design, X, Z, root, each) else
+            for (b in kept) each(b$rows, b$xb)
         r$fitted <- fitted
         r
     }

@@ -115,9 +115,11 @@ def test_the_blocks_of_the_compression_change_nothing_but_rounding(monkeypatch):
     x, y, _ = surface(900, seed=4)
     knots = K.choose(x, 30)
     one, _ = routed(x, y, knots, "compressed", lgrange=(-2.0, -2.0))
-    monkeypatch.setattr(K, "BLOCK_BYTES", 8 * 30 * 100)  # 100 rows a block, 9 blocks
+    # 100 rows a block, 9 blocks, formed again for the second pass.
+    monkeypatch.setattr(K, "BLOCK_BYTES", 8 * 30 * 100)
+    monkeypatch.setattr(K, "KEEP_BYTES", 0)
     many, problem = routed(x, y, knots, "compressed", lgrange=(-2.0, -2.0))
-    assert problem.rows == 100
+    assert problem.rows == 100 and problem.kept is None
     assert gap(many["fitted"], one["fitted"], y) < ORDER
     assert many["rss"] == pytest.approx(one["rss"], rel=ORDER)
     assert np.abs(many["hat"] - one["hat"]).max() < ORDER

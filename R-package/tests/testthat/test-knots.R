@@ -79,6 +79,17 @@ test_that("the compressed route is the semi-norm driver on the whole design", {
                     design = design, x = X, z = Z)
         expect_lt(max(abs(ns$.knots_hat("test", fit) - a$hat)), ORDER)
     }
+    # 50 rows a block, formed again for the second pass: the same fit.
+    saved <- c(ns$.knots_block_bytes, ns$.knots_keep_bytes)
+    on.exit({
+        assignInNamespace(".knots_block_bytes", saved[1], "tarn")
+        assignInNamespace(".knots_keep_bytes", saved[2], "tarn")
+    })
+    assignInNamespace(".knots_block_bytes", 8 * design$p * 50, "tarn")
+    assignInNamespace(".knots_keep_bytes", 0, "tarn")
+    c <- run("compressed")
+    expect_lt(gap(c$fitted, b$fitted, d$y), ORDER)
+    expect_equal(c$srchsum[4], b$srchsum[4], tolerance = ORDER)
 })
 
 test_that("the fit's identities: prediction, the hat diagonal, standard errors", {

@@ -40,8 +40,10 @@ Two routes to the same fit:
   trace of I - A. dcfcr_ gives the coefficients, a second pass over the
   blocks the fitted values (and on request the hat diagonal: a_ii =
   |W'x_i|^2, W from R^-T, the QR of the null part and the left singular
-  vectors of the reduction). X never exists whole: memory O(b*p + p^2)
-  for blocks of b rows, time O(n*p^2).
+  vectors of the reduction). The blocks are kept from the first pass to
+  the second while they take at most KEEP_BYTES, and formed again above:
+  then X never exists whole, memory O(b*p + p^2) for blocks of b rows;
+  time O(n*p^2).
 
 Knots chosen by default: the candidates are the distinct design points
 (exact duplicates removed) in order of first appearance. k of them are
@@ -67,8 +69,12 @@ THRESHOLD = 1000
 SUBSAMPLE = 20
 # The semi-norm driver directly up to DIRECT rows a column of the design.
 DIRECT = 2
-# Rows a block of the compressed route: about this many bytes of design.
-BLOCK_BYTES = 2**25
+# Rows a block of the compressed route: about this many bytes of design
+# (where the QR factorisation of a block runs fastest here, some 5000 to
+# 20000 rows), and the design kept from the first pass to the second when
+# it takes no more than KEEP_BYTES.
+BLOCK_BYTES = 2**24
+KEEP_BYTES = 2**29
 
 _EPS = 2.0**-52  # the rank rule of the reduction
 # The coefficient recovery refuses a triangle whose reciprocal condition is
@@ -301,6 +307,7 @@ class Problem:
             route = "direct" if self.n <= DIRECT * self.p else "compressed"
         self.route = route
         self.rows = max(self.p, BLOCK_BYTES // (8 * max(self.p, 1)))
+        self.kept = None
         if route == "direct":
             self.X = self._weigh(design.rows(x, s))
         else:
@@ -314,7 +321,11 @@ class Problem:
 
     def _blocks(self):
         """(rows, weighted X at those rows), a block at a time; the first block
-        holds at least p rows (the compressed route has n > p)."""
+        holds at least p rows (the compressed route has n > p). The blocks
+        kept from the first pass, when they were."""
+        if self.kept is not None:
+            yield from self.kept
+            return
         for start in range(0, self.n, self.rows):
             sl = slice(start, min(self.n, start + self.rows))
             xb = self.design.rows(self.x[sl], None if self.s is None else self.s[sl])
@@ -328,15 +339,18 @@ class Problem:
         rhs = [self.yw] + ([] if self.truth is None else [self.truth])
         top = [None] * len(rhs)
         rest = [0.0] * len(rhs)
+        keep = [] if self.n * p * 8 <= KEEP_BYTES else None
         for sl, xb in self._blocks():
-            a = xb if tri is None else np.asfortranarray(np.vstack([tri, xb]))
+            if keep is not None:
+                keep.append((sl, xb))
+            a = xb.copy(order="F") if tri is None else np.asfortranarray(np.vstack([tri, xb]))
             aux = _qr(a)
             for j, v in enumerate(rhs):
                 qty = _qt(a, aux, p, v[sl] if top[j] is None else np.concatenate([top[j], v[sl]]))
                 top[j] = qty[:p].copy()
                 rest[j] += float(np.dot(qty[p:], qty[p:]))
             tri = np.asfortranarray(np.triu(a[:p, :p]))
-        self.tri = tri
+        self.tri, self.kept = tri, keep
         self.yc, self.r0 = top[0], rest[0]
         self.fc, self.r0f = (top[1], rest[1]) if self.truth is not None else (None, 0.0)
 
@@ -424,8 +438,7 @@ class Problem:
         return out
 
     def _search(self, lg, keep):
-        """The search on the reduced compressed problem, the coefficients, and a
-        second pass over the blocks for the fitted values (and hat diagonal)."""
+        """The search on the reduced compressed problem and the coefficients."""
         lib = library()
         n, p, nnull, w, nsv = self.n, self.p, self.nnull, self.w, self.nsv
         x, dec = self.xd, self.dec
