@@ -23,6 +23,8 @@ import time
 
 import numpy as np
 
+from bench_report import fmt  # the number format of the rest of the report
+
 SEED = 20261223
 SD = 0.3
 ONE_D = 100000
@@ -137,16 +139,6 @@ def fits(d, sizes, ks, out):
     with open(out, "w") as fh:
         json.dump(dict(rows=rows, accuracy=acc, numpy=np.__version__,
                        python=platform.python_version()), fh, indent=1)
-
-
-def fmt(x):
-    if x is None:
-        return "-"
-    if x >= 100:
-        return "%.0f" % x
-    if x >= 10:
-        return "%.1f" % x
-    return "%.3g" % x
 
 
 SECTION = "## Thin plate regression on knots"

@@ -40,7 +40,9 @@ cmake --build "$work/lib" -j "$(nproc 2>/dev/null || echo 2)" --target tarn >/de
 cmake --install "$work/lib" --prefix "$work/prefix" >/dev/null
 PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name tarn.pc | head -n 1)")
 export PKG_CONFIG_PATH
-rm -rf "$work/rsrc" && cp -R R-package "$work/rsrc"
+# The packages as they are now (the run takes the better part of an hour).
+rm -rf "$work/rsrc" "$work/pysrc" && cp -R R-package "$work/rsrc" &&
+  cp -R python-package/src "$work/pysrc"
 R CMD INSTALL --library="$work/rlib" "$work/rsrc" >"$work/rinstall.log" 2>&1 ||
   { cat "$work/rinstall.log"; exit 1; }
 libtarn=$(find "$work/prefix" -name libtarn.so | head -n 1)
@@ -59,7 +61,7 @@ echo "running R: tarn, mgcv gam and bam, smooth.spline" >&2
 R_LIBS="$work/rlib" $pin Rscript scripts/bench_knots.R "$work/data" "$work/results/r.json" \
   "$sizes" "$ks" "$limit"
 echo "running Python: tarn" >&2
-TARN_LIBRARY=$libtarn PYTHONPATH=$root/python-package/src $pin "$py" scripts/bench_knots.py \
+TARN_LIBRARY=$libtarn PYTHONPATH=$work/pysrc $pin "$py" scripts/bench_knots.py \
   fit "$work/data" "$sizes" "$ks" "$work/results/py.json"
 uptime >"$work/results/load_after.txt"
 "$py" scripts/bench_knots.py report "$work/results" docs/performance.md
