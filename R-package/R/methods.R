@@ -100,8 +100,8 @@ summary.tps <- function(object, ...) {
 }
 
 print.summary.tps <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
-    cat(x$title, "\n\nCall: ", paste(deparse(x$call), collapse = "\n"), "\n\n", x$points,
-        "\n\n", sep = "")
+    cat(x$title, "\n\nCall: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
+    if (!is.null(x$nknots)) cat(x$points, "\n\n", sep = "")
     cat("Unpenalised coefficients:\n")
     print(x$parametric, digits = digits)
     rows <- c(sprintf("%d", x$n), sprintf("%d", x$nu), format(x$lambda, digits = digits),
