@@ -113,8 +113,8 @@ def fits(d, sizes, ks, out):
             s, fit = timed(lambda: tarn.tps(x, y, knots=k))
             mse = float(np.mean((fit.predict(pts) - f) ** 2))
             rows.append(dict(fit="tarn_py", dim=2, n=n, k=k, seconds=s, edf=fit.edf, mse=mse))
-            print("python tarn, n = %d, k = %d: %.2f s, edf %.2f, mse %.3g" % (n, k, s, fit.edf, mse),
-                  file=sys.stderr)
+            print("python tarn, n = %d, k = %d: %.2f s, edf %.2f, mse %.3g" % (
+                n, k, s, fit.edf, mse), file=sys.stderr)
     data = read(os.path.join(d, "tps1_%d.bin" % ONE_D), 2)
     g1 = read(os.path.join(d, "grid1.bin"), 2)
     s, fit = timed(lambda: tarn.tps(data[:, 0], data[:, 1]))

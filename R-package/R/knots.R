@@ -126,7 +126,8 @@
         if (k >= nu) return(list(knots = points, from = "all", nu = nu))
         return(list(knots = .choose_knots(points, k), from = "chosen", nu = nu))
     }
-    if (is.data.frame(knots) || !is.null(colnames(knots)) && all(colnames(X) %in% colnames(knots))) {
+    named <- !is.null(colnames(knots)) && all(colnames(X) %in% colnames(knots))
+    if (is.data.frame(knots) || named) {
         missing <- setdiff(colnames(X), colnames(knots))
         if (length(missing)) .stopf(fun, "knots lacks %s", paste(missing, collapse = ", "))
         knots <- as.matrix(as.data.frame(knots)[, colnames(X), drop = FALSE])
@@ -191,7 +192,8 @@
     rank <- if (is.null(change)) w0 else ncol(change)
     p <- nnull + rank
     sigma <- matrix(0, p, p)
-    sigma[nnull + seq_len(rank), nnull + seq_len(rank)] <- if (is.null(change)) block else diag(rank)
+    sigma[nnull + seq_len(rank), nnull + seq_len(rank)] <-
+        if (is.null(change)) block else diag(rank)
     list(m = m, knots = knots, k = k, npoly = npoly, ncov = ncov, nnull = nnull, w0 = w0,
          rank = rank, p = p, tu = tu, tq = r$tu, taux = r$tqraux, change = change,
          sigma = sigma)

@@ -20,13 +20,17 @@ static R_NativePrimitiveArgType dtrsl_types[] = {D, I, I, D, I, I};
 static R_NativePrimitiveArgType dtrco_types[] = {D, I, I, D, D, I};
 static R_NativePrimitiveArgType dmaket_types[] = {I, I, I, D, I, D, I, I, I, D, I, I, I};
 static R_NativePrimitiveArgType dmakek_types[] = {I, I, I, D, I, I, D, I, D, I};
-static R_NativePrimitiveArgType dctsx_types[] = {D, I, I, D, I, I, I, D, I, I, D, I, D, I, I, D, D};
+static R_NativePrimitiveArgType dctsx_types[] = {D, I, I, D, I, I, I, D, I,
+                                                 I, D, I, D, I, I, D, D};
 static R_NativePrimitiveArgType dsgdc_types[] = {D, I, I, I, D, I, I};
 static R_NativePrimitiveArgType dcrtz_types[] = {D, I, I, I, I, D, I, D, I, D, I};
-static R_NativePrimitiveArgType ddcom_types[] = {D, I, D, I, I, I, I, D, I, D, I, D, I, D, D, I, I, I, I, I};
+static R_NativePrimitiveArgType ddcom_types[] = {D, I, D, I, I, I, I, D, I, D,
+                                                 I, D, I, D, D, I, I, I, I, I};
 static R_NativePrimitiveArgType drsap_types[] = {D, I, I, I, D, D, I, I, I, D, D, D, D};
-static R_NativePrimitiveArgType dvlop1_types[] = {D, D, I, I, I, D, D, D, I, D, D, I, D, D, I, I, I};
-static R_NativePrimitiveArgType dcfcr_types[] = {D, I, I, D, I, I, I, D, I, D, I, D, I, D, I, D, D, D, D, D, D, I};
+static R_NativePrimitiveArgType dvlop1_types[] = {D, D, I, I, I, D, D, D, I,
+                                                  D, D, I, D, D, I, I, I};
+static R_NativePrimitiveArgType dcfcr_types[] = {D, I, I, D, I, I, I, D, I, D, I,
+                                                 D, I, D, I, D, D, D, D, D, D, I};
 #undef D
 #undef I
 #define CENTRY(name, n) {#name, (DL_FUNC)(void (*)(void))&name, n, name##types}

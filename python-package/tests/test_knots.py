@@ -173,7 +173,8 @@ def test_the_maximin_choice_by_hand_and_as_the_r_package_makes_it(quakes):
     line = np.arange(10.0)[:, None]
     assert K.choose(line, 3)[:, 0].tolist() == [4.0, 9.0, 0.0]
     # Exact duplicates go, the first appearance stays.
-    assert K.distinct(np.array([[1.0, 2.0], [0.0, 1.0], [1.0, 2.0], [-0.0, 1.0]])).tolist() == [0, 1]
+    pairs = np.array([[1.0, 2.0], [0.0, 1.0], [1.0, 2.0], [-0.0, 1.0]])
+    assert K.distinct(pairs).tolist() == [0, 1]
     # Fewer knots than 20 per candidate: the subsample takes every 2.5th.
     wide = np.arange(100.0)[:, None] ** 1.5
     assert set(K.choose(wide, 2)[:, 0]) <= set(wide[np.floor(np.arange(40) * 2.5).astype(int), 0])
@@ -221,7 +222,7 @@ def test_the_estimator_takes_knots_a_criterion_and_sample_weights():
 @pytest.mark.parametrize("knots,match", [
     (np.array([[0.1, 0.2], [0.3, 0.4], [0.1, 0.2], [0.9, 0.5], [0.5, 0.9]]), "duplicated rows"),
     (np.array([[0.1, 0.2], [0.3, 0.4], [0.9, 0.5]]), "too few knots: 3.*at least npoly \\+ 1 = 4"),
-    (np.array([[0.1, 0.2], [np.nan, 0.4], [0.9, 0.5], [0.5, 0.9]]), "knots has values that are not finite"),
+    (np.array([[0.1, 0.2], [np.nan, 0.4], [0.9, 0.5], [0.5, 0.9]]), "values that are not finite"),
     (np.array([[0.1], [0.3], [0.9], [0.5]]), "knots has 1 columns but x has 2"),
     (np.array([[0.1, 0.1], [0.3, 0.3], [0.9, 0.9], [0.5, 0.5]]), "lie on one line"),
     (3, "knots must be at least 4"),

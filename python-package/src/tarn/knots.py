@@ -131,7 +131,7 @@ def resolve(knots, des, npoly, m):
     """The knots of a fit: a count (chosen among the distinct points of des) or
     a matrix of points, checked. Returns (knots, how, nu) with how 'all',
     'chosen' or 'given' and nu the number of distinct design points."""
-    nobs, dim = des.shape
+    dim = des.shape[1]
     cand = distinct(des)
     nu = len(cand)
     if isinstance(knots, (int, np.integer)) and not isinstance(knots, (bool, np.bool_)):
@@ -143,8 +143,6 @@ def resolve(knots, des, npoly, m):
         raise ValueError(f"knots must be an array of points or a count (an integer), not "
                          f"{knots!r}")
     u = api._real(knots, "knots", 2)
-    if dim == 1 and u.ndim == 2 and u.shape[0] == 1 and u.shape[1] > 1:
-        u = np.asfortranarray(u.T)
     if u.shape[1] != dim:
         raise ValueError(f"knots has {u.shape[1]} columns but x has {dim}")
     if u.shape[0] < npoly + 1:
@@ -195,9 +193,10 @@ class Design:
         lib.dtrco_(ptr(tq), ptr(i32(k)), ptr(i32(npoly)), ptr(rc), ptr(np.zeros(npoly)),
                    ptr(i32(1)))
         if not rc[0] > _RCOND:
+            line = ": in two variables with m = 2 they lie on one line" if dim == m == 2 else ""
             raise ValueError(f"the {k} knots do not determine the {npoly} polynomial terms of "
                              f"the null space (T at the knots is numerically of lower rank"
-                             f"{': in two variables with m = 2 they lie on one line' if (dim, m) == (2, 2) else ''})")
+                             f"{line})")
         self.tq, self.taux = tq, taux
         self.w0 = k - npoly
         block = sig[self.nnull:, self.nnull:].copy(order="F")
