@@ -118,13 +118,17 @@
     rownames(points) <- NULL
     dim <- ncol(X)
     if (is.null(knots)) return(list(knots = points, from = "all", nu = nu))
-    if (is.null(dim(knots)) && !is.list(knots)) {
-        if (length(knots) != 1)
-            .stopf(fun, "knots must be a count or a matrix of points (one per row, %d column%s)",
-                   dim, if (dim > 1) "s" else "")
+    if (is.null(dim(knots)) && !is.list(knots) && length(knots) == 1) {
         k <- .count(fun, knots, "knots", lo = npoly + 1)
         if (k >= nu) return(list(knots = points, from = "all", nu = nu))
         return(list(knots = .choose_knots(points, k), from = "chosen", nu = nu))
+    }
+    # In one variable a vector is the points.
+    if (is.null(dim(knots)) && !is.list(knots)) {
+        if (dim > 1)
+            .stopf(fun, "knots must be a count or a matrix of points (one per row, %d columns)",
+                   dim)
+        knots <- matrix(knots, ncol = 1)
     }
     named <- !is.null(colnames(knots)) && all(colnames(X) %in% colnames(knots))
     if (is.data.frame(knots) || named) {

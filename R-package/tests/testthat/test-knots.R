@@ -126,6 +126,8 @@ test_that("above a thousand distinct points tps places 200 knots as the Python p
     # On a line 0..9: the centroid 4.5 is as near 4 as 5 (the lower position
     # wins), then 9 is farthest, then 0.
     expect_equal(ns$.choose_knots(matrix(0:9 + 0), 3L)[, 1], c(4, 9, 0))
+    # In one variable a vector of points.
+    expect_equal(tps(dist ~ speed, data = cars, knots = c(4, 10, 15, 20, 25))$nknots, 5L)
     # Knots by name, in any column order.
     k <- data.frame(x2 = d$x2[1:20], x1 = d$x1[1:20])
     expect_equal(tps(y ~ x1 + x2, data = d, knots = k)$knots, as.matrix(d[1:20, c("x1", "x2")]),
