@@ -68,5 +68,12 @@ head(cbind(fit = p$fit, lower = p$fit - 2 * p$se.fit, upper = p$fit + 2 * p$se.f
 plot(fit, which = "fit")
 plot(fit, which = "criterion")
 plot(tps(mag ~ lat + long, data = quakes[1:200, ]), which = "fit")
+
+# A weighted fit on 10 knots: the hat diagonal formed on demand, and the
+# standard errors sigma * sqrt(a_ii / w_i) at the design points.
+kf <- tps(dist ~ speed, data = cars, knots = 10, weights = rep(1:2, 25))
+sum(hatvalues(kf)) - kf$edf
+head(predict(kf, se.fit = TRUE)$se.fit)
+plot(kf, which = "fit")
 }
 \keyword{smooth}

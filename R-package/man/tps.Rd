@@ -62,7 +62,8 @@ tps(x, ...)
     among them above that (see Details). A count \eqn{k}: \eqn{k} knots
     chosen so (every distinct point when \eqn{k} is at least their number).
     A matrix or data frame of points, one per row, with a column per smooth
-    variable (by name when it has them): finite, no two alike, at least
+    variable (by name when it has them; in one variable also a vector of
+    points): finite, no two alike, at least
     \eqn{M + 1} of them, \eqn{M} the number of polynomial terms, and not all
     on a polynomial surface of degree below \eqn{m} (in two variables with
     \eqn{m = 2}: not all on one line).}
@@ -168,6 +169,11 @@ tps(cars$speed, cars$dist)$edf
 k <- tps(mag ~ lat + long, data = quakes, knots = 60, criterion = "GML")
 k
 head(k$knots)
+summary(hatvalues(k))
+predict(k, data.frame(lat = c(-20, -30), long = c(180, 182)))
+
+# Knots given as points: in one variable a vector.
+tps(dist ~ speed, data = cars, knots = c(4, 10, 15, 20, 25))$edf
 
 # Prior weights.
 w <- tps(dist ~ speed, data = cars, weights = rep(1:2, 25))

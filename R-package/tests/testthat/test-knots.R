@@ -1,5 +1,6 @@
 # tps on knots: knots at every distinct point are the full fit, replicates
-# included; the weighted fit against mgcv's at matched degrees of freedom;
+# included; the weighted fit against mgcv's at matched degrees of freedom
+# and against the rows repeated;
 # the two routes of the fit (the semi-norm driver on the whole design, the
 # compressed design) against each other; the identities of the fit; the
 # knots chosen as the Python package chooses them; a numerically null
@@ -54,6 +55,23 @@ test_that("a weighted fit is mgcv's weighted thin plate spline", {
     # The default interface takes the weights too.
     expect_equal(fitted(tps(d[, c("lat", "long")], d$mag, weights = d$w)), fitted(fit),
                  ignore_attr = TRUE)
+})
+
+test_that("a weight of two is a repeated observation at the same n*lambda", {
+    # sum w_i (y_i - f(x_i))^2 + n*lambda*J(f) is the same objective for the
+    # weighted rows and for the rows repeated; on either route.
+    for (n in c(40, 300)) {
+        d <- surface(n, 6)
+        w <- rep(c(2, 1), c(10, n - 10))
+        u <- d[11:30, c("x1", "x2")]
+        weighted <- quiet(tps(y ~ x1 + x2, data = d, weights = w, knots = u,
+                              lgrange = c(-2.5, -2.5)))
+        repeated <- quiet(tps(y ~ x1 + x2, data = rbind(d, d[1:10, ]), knots = u,
+                              lgrange = c(-2.5, -2.5)))
+        expect_lt(gap(fitted(weighted), fitted(repeated)[1:n], d$y), ORDER)
+        expect_equal(weighted$rss, repeated$rss, tolerance = ORDER)
+        expect_equal(weighted$edf, repeated$edf, tolerance = ORDER)
+    }
 })
 
 test_that("the compressed route is the semi-norm driver on the whole design", {

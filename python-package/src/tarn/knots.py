@@ -17,14 +17,14 @@ thin plate spline. With every distinct design point a knot this is the full
 thin plate spline.
 
 The penalised block Q2'K_u Q2 is numerically singular when knots crowd
-(every distinct point a knot in one variable from a few hundred points on):
-its pivoted Cholesky factor (dchdc_) tells by the rank rule of the
-reduction, (R(j,j)/R(1,1))^2 > 2^-52, and then its eigen-decomposition
-(dsvdc_ of the symmetric block) gives the directions kept, those with
-eigenvalue above 2^-52 times the largest; the kernel columns become K Q2 G
-and the penalty diag(e): the fit uses the numerically positive directions
-only (info -10 + c, as the library's thin plate drivers report it), instead
-of leaving the rough ones unpenalised.
+(every distinct point a knot in one variable from a few hundred points on).
+The reduction's own factorisation (dsgdc_: pivoted Cholesky, rank by
+(R(j,j)/R(1,1))^2 > 2^-52) finds its numerical rank r; when r is short, the
+kernel columns become K Q2 G, G = P Q1 U_S^-T (dcrtz_ applied to the
+identity, its first r columns), with the identity as their penalty: the fit
+uses the r numerically positive directions only (info -10 + c, as the
+library's thin plate drivers report it), instead of letting the reduction
+make the others unpenalised.
 
 Two routes to the same fit:
 - n <= DIRECT * p (p = columns of X): the semi-norm driver dsnsm1_ on (X, y)
