@@ -4,6 +4,7 @@ the accuracy checks, and the report.
 
 Usage: bench_knots.py data DIR SIZES
        bench_knots.py fit DIR SIZES KS OUT_JSON
+       bench_knots.py earlier RESULTS_DIR TAG   (the R times of the other runs, CSV)
        bench_knots.py report RESULTS_DIR PERFORMANCE_MD
 
 The data: two variables, n points uniform in the unit square, y = f(x) +
@@ -115,17 +116,59 @@ def fits(d, sizes, ks, out):
             rows.append(dict(fit="tarn_py", dim=2, n=n, k=k, seconds=s, edf=fit.edf, mse=mse))
             print("python tarn, n = %d, k = %d: %.2f s, edf %.2f, mse %.3g" % (
                 n, k, s, fit.edf, mse), file=sys.stderr)
+    out_json = dict(rows=rows, numpy=np.__version__, python=platform.python_version())
+    # The rest with the run that has n = 10^5: the one-variable fit, the
+    # breakdown and the accuracy rows.
+    if ONE_D not in sizes:
+        with open(out, "w") as fh:
+            json.dump(out_json, fh, indent=1)
+        return
     data = read(os.path.join(d, "tps1_%d.bin" % ONE_D), 2)
     g1 = read(os.path.join(d, "grid1.bin"), 2)
     s, fit = timed(lambda: tarn.tps(data[:, 0], data[:, 1]))
     rows.append(dict(fit="tarn_py", dim=1, n=ONE_D, k=fit.nknots, seconds=s, edf=fit.edf,
                      mse=float(np.mean((fit.predict(g1[:, 0]) - g1[:, 1]) ** 2))))
+    print("python tarn, one variable: %s" % rows[-1], file=sys.stderr)
+    # Where the time goes, at n = 10^5 and the largest k: the pieces of tps
+    # timed apart, the design's rows formed once more for the second pass.
+    from tarn import knots as K
+
+    data = read(os.path.join(d, "tps2_100000.bin"), 3)
+    x, y, k = np.asfortranarray(data[:, :2]), data[:, 2], max(ks)
+    t0 = time.perf_counter()
+    u, _, _ = K.resolve(k, x, 3, 2)
+    t1 = time.perf_counter()
+    design = K.Design(2, u, 3, 0)
+    t2 = time.perf_counter()
+    problem = K.Problem(design, x, y, None, None, 1, 41, False, None)
+    t3 = time.perf_counter()
+    # The first pass alone, once more: the rows formed again, not the kept ones.
+    problem.kept = None
+    problem._compress()
+    t4 = time.perf_counter()
+    problem._reduce()  # the reduction alone, once more
+    t4r = time.perf_counter()
+    res = tarn.api._searched(problem.attempt, None, True)
+    t5 = time.perf_counter()
+    problem.kept = None
+    problem.finish(res)
+    t6 = time.perf_counter()
+    parts = dict(n=len(y), k=k, p=design.p, choose=t1 - t0, design=t2 - t1,
+                 compress=t4 - t3, reduce=t4r - t4, search=t5 - t4r,
+                 second=t6 - t5)
+    print("where the time goes: %s" % parts, file=sys.stderr)
     # Accuracy against the full fit of dtpss_: every distinct point a knot at
     # n = 1000, and k = 400 knots at n = 2000.
     acc = []
+    import tarn.knots
+
     for n, k in [(1000, 1000), (2000, 400)]:
         x, y = sample2(n, 3)
+        # The full fit, by dtpss_ also above the threshold of the knots.
+        saved, tarn.knots.THRESHOLD = tarn.knots.THRESHOLD, n
         full = tarn.tps(x, y)
+        tarn.knots.THRESHOLD = saved
+        assert full.knots is None
         on = tarn.tps(x, y, knots=k)
         t = full.log10_nlam
         at = tarn.tps(x, y, knots=k, lgrange=(t, t))
@@ -137,32 +180,51 @@ def fits(d, sizes, ks, out):
                         mse=float(np.mean((on.predict(pts) - f) ** 2))))
         print("accuracy, n = %d, k = %d: %s" % (n, k, acc[-1]), file=sys.stderr)
     with open(out, "w") as fh:
-        json.dump(dict(rows=rows, accuracy=acc, numpy=np.__version__,
-                       python=platform.python_version()), fh, indent=1)
+        json.dump(dict(out_json, accuracy=acc, parts=parts), fh, indent=1)
 
 
 SECTION = "## Thin plate regression on knots"
+# The tolerance stated for k = 400 knots against the full fit at n = 2000:
+# the fitted values within this much of the range of y (measured 3.1e-3 on
+# this data), and the mse on the grid within TOL_MSE of the full fit's.
+TOL_K400 = 5e-3
+TOL_MSE = 0.05
 
 
 def report(results, out):
-    with open(os.path.join(results, "r.json")) as fh:
-        r = json.load(fh)
-    with open(os.path.join(results, "py.json")) as fh:
-        p = json.load(fh)
-    loads = [open(os.path.join(results, f)).read().strip().split("load average:")[-1].strip()
-             for f in ("load_before.txt", "load_after.txt")]
+    """The section from every run in RESULTS_DIR: r_<sizes>.json and
+    py_<sizes>.json with the load averages of that run, merged."""
+    runs = sorted((f[2:-5] for f in os.listdir(results)
+                   if f.startswith("r_") and f.endswith(".json")),
+                  key=lambda tag: int(tag.split("_")[0]))
+    rs, ps, loads = [], [], []
+    for tag in runs:
+        with open(os.path.join(results, "r_%s.json" % tag)) as fh:
+            rs.append(json.load(fh))
+        with open(os.path.join(results, "py_%s.json" % tag)) as fh:
+            ps.append(json.load(fh))
+        load = [open(os.path.join(results, "load_%s_%s.txt" % (when, tag))).read().strip()
+                .split("load average:")[-1].strip() for when in ("before", "after")]
+        loads.append("%s before and %s after the run of n = %s" % (
+            load[0], load[1], tag.replace("_", ", ")))
+    r = dict(rs[0], rows=[b for x in rs for b in x["rows"]],
+             skipped=[b for x in rs for b in x.get("skipped", [])])
+    p = dict(ps[0], rows=[b for x in ps for b in x["rows"]])
+    for x in ps:
+        p.update({key: x[key] for key in ("accuracy", "parts") if x.get(key)})
     rows = r["rows"] + p["rows"]
     got = {(b["fit"], b["dim"], b["n"], b["k"]): b for b in rows}
-    skipped = {(b["fit"], b["dim"], b["n"], b["k"]): b["note"] for b in r.get("skipped", [])}
+    skipped = {(b["fit"], b["dim"], b["n"], b["k"]): b["note"] for b in r["skipped"]}
     lines = [SECTION, ""]
     w = lines.append
-    w("Written by `scripts/bench_knots.sh` on %s; %s, mgcv %s, numpy %s, one thread pinned to "
-      "one core; the load average of the shared machine (1, 5, 15 minutes) was %s before and %s "
-      "after the run. Each fit ran once when it took a second or more, otherwise the median of "
+    w("Written by `scripts/bench_knots.sh` on %s; %s, mgcv %s, numpy %s, one thread "
+      "(OPENBLAS_NUM_THREADS=1, OMP_NUM_THREADS=1) pinned to one core, under the benchmark "
+      "lock; the load average of the shared machine (1, 5, 15 minutes) was %s. Each fit ran "
+      "once when it took a second or more, otherwise the median of "
       "3 is given; times include the choice of the knots (ours) and the basis setup (mgcv's), "
       "not the prediction on the test grid." % (
-          time.strftime("%Y-%m-%d"), r["r_version"], r["mgcv_version"], p["numpy"], loads[0],
-          loads[1]))
+          time.strftime("%Y-%m-%d"), r["r_version"], r["mgcv_version"], p["numpy"],
+          "; ".join(loads)))
     w("")
     w("The data (`scripts/bench_knots.py`): n points uniform in the unit square, y = f(x) + "
       "0.3 e, f(x1, x2) = sin(2 pi x1) cos(pi x2) + 0.8 exp(-((x1 - 0.7)^2 + (x2 - 0.3)^2) / "
@@ -176,7 +238,7 @@ def report(results, out):
     w("| n | k | ours R (s) | ours Python (s) | gam (s) | bam (s) | time ratio | our edf | gam "
       "edf | bam edf | our mse | gam mse | bam mse | mse ratio |")
     w("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-    notes = []
+    notes, ratios = [], []
     for n in sorted({b["n"] for b in rows if b["dim"] == 2}):
         for k in sorted({b["k"] for b in rows if b["dim"] == 2 and b["n"] == n}):
             ours, py = got.get(("tarn_r", 2, n, k)), got.get(("tarn_py", 2, n, k))
@@ -184,6 +246,8 @@ def report(results, out):
             peers = [b for b in (gam, bam) if b]
             tr = ours["seconds"] / min(b["seconds"] for b in peers) if ours and peers else None
             mr = ours["mse"] / min(b["mse"] for b in peers) if ours and peers else None
+            if tr:
+                ratios.append((n, k, tr, mr, peers[0]["edf"] - ours["edf"]))
             cell = lambda b, key: fmt(b[key]) if b else "-"
             w("| %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                 n, k, cell(ours, "seconds"), cell(py, "seconds"), cell(gam, "seconds"),
@@ -197,6 +261,24 @@ def report(results, out):
     w("")
     if notes:
         w("Left out: " + "; ".join(notes) + ".")
+        w("")
+    if ratios:
+        slow = [(r[0], r[1]) for r in ratios if r[2] > 0.5]
+        rough = [(r[0], r[1]) for r in ratios if r[3] > 1.05]
+        w("Goals: the time ratio is at most 0.5 in %d of the %d cells with a peer (from %.3f to "
+          "%.3f)%s; the mse ratio at most 1.05 in %d of %d (from %.3f to %.3f)%s. Our GCV "
+          "chooses %.1f to %.1f degrees of freedom fewer than mgcv's at the same k: the bases "
+          "differ (ours the kernels at k knots chosen among the data, mgcv's the leading k "
+          "eigenvectors of the full thin plate basis on a subsample of the data), so their "
+          "fits are not the same fit, and the mse against the true function is the fair "
+          "comparison." % (
+              len(ratios) - len(slow), len(ratios), min(r[2] for r in ratios),
+              max(r[2] for r in ratios),
+              "" if not slow else ", not at " + ", ".join("n = %d, k = %d" % c for c in slow),
+              len(ratios) - len(rough), len(ratios), min(r[3] for r in ratios),
+              max(r[3] for r in ratios),
+              "" if not rough else ", not at " + ", ".join("n = %d, k = %d" % c for c in rough),
+              min(r[4] for r in ratios), max(r[4] for r in ratios)))
         w("")
     one = {b["fit"]: b for b in rows if b["dim"] == 1}
     ours, py, ss = one.get("tarn_r"), one.get("tarn_py"), one.get("smooth.spline")
@@ -213,12 +295,34 @@ def report(results, out):
             if b:
                 w("| %s | %s | %s | %.4g |" % (name, fmt(b["seconds"]), fmt(b["edf"]), b["mse"]))
         w("")
+    parts = p.get("parts")
+    if parts:
+        qr = parts["compress"] - parts["second"]
+        w("Where the time goes (Python, n = %d, k = %d, p = %d columns of X, the pieces of the "
+          "fit timed apart): the choice of the knots %.2f s; the knots' design, penalty and its "
+          "directions %.2f s; the first pass over the blocks of X %.2f s, of which forming the "
+          "rows (the kernel by `dmakek_`, the rows by `dctsx_`; the second pass forms them again "
+          "for the fitted values in %.2f s) takes about the second pass's time and the QR of "
+          "each block stacked under the triangle (`dqrdc_`, `dqrsl_`) the rest, %.2f s, about "
+          "%.1f GFLOP/s on its 2np^2 operations; the reduction of the p x p triangle (`ddcom_`, "
+          "`drsap_`) %.2f s; the search and the coefficients (`dvlop1_`, `dcfcr_`) %.3f s. The "
+          "passes over the n rows are the cost, O(np^2); the reduction works on the triangle "
+          "only, O(p^3), so the truncated decomposition of the semi-norm driver (its job/1000) "
+          "could save at most that share here, and it would change the fit: it is not used." % (
+              parts["n"], parts["k"], parts["p"], parts["choose"], parts["design"],
+              parts["compress"], parts["second"], qr,
+              2.0 * parts["n"] * parts["p"] ** 2 / qr / 1e9 if qr > 0 else float("nan"),
+              parts["reduce"], parts["search"]))
+        w("")
     acc = p.get("accuracy", [])
     if acc:
         w("Against the full thin plate fit (`dtpss_`, a kernel at every distinct point) on the "
           "same kind of data: the largest difference of the fitted values over the range of y, "
           "with lambda searched by each fit and at the full fit's lambda, and the mse on the "
-          "grid.")
+          "grid. With every distinct point a knot the fit is the full fit (the goal: within "
+          "1e-6 of the range of y); with k = 400 knots at n = 2000 the stated tolerance is "
+          "%g of the range of y for the fitted values, and the mse within %d%% of the full "
+          "fit's." % (TOL_K400, round(100 * TOL_MSE)))
         w("")
         w("| n | knots | fitted difference, searched | at the same lambda | full edf | our edf "
           "| full mse | our mse |")
@@ -227,6 +331,18 @@ def report(results, out):
             w("| %d | %s | %.2g | %.2g | %s | %s | %.4g | %.4g |" % (
                 a["n"], "all %d" % a["k"] if a["how"] == "all" else "%d" % a["k"], a["gap"],
                 a["gap_at"], fmt(a["edf_full"]), fmt(a["edf"]), a["mse_full"], a["mse"]))
+        w("")
+        met = []
+        for a in acc:
+            if a["how"] == "all":
+                met.append("every point a knot: %s (%.2g <= 1e-6)" % (
+                    "met" if a["gap"] <= 1e-6 else "NOT met", a["gap"]))
+            else:
+                ok = a["gap"] <= TOL_K400 and abs(a["mse"] / a["mse_full"] - 1) <= TOL_MSE
+                met.append("%d knots at n = %d: %s (%.2g <= %g, mse ratio %.4f)" % (
+                    a["k"], a["n"], "met" if ok else "NOT met", a["gap"], TOL_K400,
+                    a["mse"] / a["mse_full"]))
+        w("Accuracy: " + "; ".join(met) + ".")
         w("")
     section = "\n".join(lines)
     text = open(out).read() if os.path.exists(out) else ""
@@ -240,10 +356,22 @@ def report(results, out):
         fh.write(text.rstrip("\n") + "\n")
 
 
+def earlier(results, tag):
+    """fit,n,k,seconds of the R rows of the runs other than TAG."""
+    print("fit,n,k,seconds")
+    for name in sorted(os.listdir(results)):
+        if name.startswith("r_") and name.endswith(".json") and name != "r_%s.json" % tag:
+            with open(os.path.join(results, name)) as fh:
+                for b in json.load(fh)["rows"]:
+                    print("%s,%d,%d,%r" % (b["fit"], b["n"], b["k"], b["seconds"]))
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "data":
         make_data(sys.argv[2], [int(v) for v in sys.argv[3].split(",")])
+    elif cmd == "earlier":
+        earlier(sys.argv[2], sys.argv[3])
     elif cmd == "fit":
         fits(sys.argv[2], [int(v) for v in sys.argv[3].split(",")],
              [int(v) for v in sys.argv[4].split(",")], sys.argv[5])

@@ -20,8 +20,16 @@
 # its factorisation, bam a block at a time): a gam or bam fit whose time,
 # predicted from the same fit at n/10 times 10, passes
 # TARN_KNOTS_MGCV_LIMIT seconds (default 1200) is left out and the report
-# says so; gam is not run at n = 10^6 at all (its model matrix and
-# working copies need several GB a fit at k = 400).
+# says so; nor is a gam fit whose n x k model matrix would pass 1 GB (gam
+# holds it whole, and several working copies of it).
+#
+# The sizes may be split over several runs (each under the benchmark lock,
+# to keep every run short): a run writes results/r_<sizes>.json and
+# py_<sizes>.json in build/bench-knots, replacing that run's earlier
+# files, and the report merges every run found there (remove the folder
+# to start over). The one-variable fit, the breakdown of the time and the
+# accuracy rows run with the sizes that include 10^5. The prediction of
+# a peer's time looks at its fit at n/10 in this run or an earlier one.
 #
 # Usage: scripts/bench_knots.sh [sizes]   (sizes default 10000,100000,1000000)
 #   TARN_KNOTS_K (default 100,200,400), TARN_KNOTS_MGCV_LIMIT (seconds),
@@ -55,14 +63,17 @@ if command -v taskset >/dev/null 2>&1; then
 fi
 py=/usr/bin/python3
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
-uptime >"$work/results/load_before.txt"
+tag=$(echo "$sizes" | tr , _)
+uptime >"$work/results/load_before_$tag.txt"
 "$py" scripts/bench_knots.py data "$work/data" "$sizes"
 echo "running R: tarn, mgcv gam and bam, smooth.spline" >&2
-R_LIBS="$work/rlib" $pin Rscript scripts/bench_knots.R "$work/data" "$work/results/r.json" \
-  "$sizes" "$ks" "$limit"
+# The peers' times of the other runs, for the prediction from n/10.
+"$py" scripts/bench_knots.py earlier "$work/results" "$tag" >"$work/earlier.csv"
+R_LIBS="$work/rlib" $pin Rscript scripts/bench_knots.R "$work/data" "$work/results/r_$tag.json" \
+  "$sizes" "$ks" "$limit" "$work/earlier.csv"
 echo "running Python: tarn" >&2
 TARN_LIBRARY=$libtarn PYTHONPATH=$work/pysrc $pin "$py" scripts/bench_knots.py \
-  fit "$work/data" "$sizes" "$ks" "$work/results/py.json"
-uptime >"$work/results/load_after.txt"
+  fit "$work/data" "$sizes" "$ks" "$work/results/py_$tag.json"
+uptime >"$work/results/load_after_$tag.txt"
 "$py" scripts/bench_knots.py report "$work/results" docs/performance.md
 echo "wrote the section on knots of docs/performance.md"
