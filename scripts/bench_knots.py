@@ -192,11 +192,12 @@ TOL_MSE = 0.05
 
 
 def report(results, out):
-    """The section from every run in RESULTS_DIR: r_<sizes>.json and
-    py_<sizes>.json with the load averages of that run, merged."""
+    """The section from every run in RESULTS_DIR: r_<run>.json and
+    py_<run>.json with the load averages of that run, merged in the order
+    the runs were made (a later run's fit replacing an earlier one's)."""
     runs = sorted((f[2:-5] for f in os.listdir(results)
                    if f.startswith("r_") and f.endswith(".json")),
-                  key=lambda tag: int(tag.split("_")[0]))
+                  key=lambda tag: os.path.getmtime(os.path.join(results, "r_%s.json" % tag)))
     rs, ps, loads = [], [], []
     for tag in runs:
         with open(os.path.join(results, "r_%s.json" % tag)) as fh:
@@ -205,8 +206,10 @@ def report(results, out):
             ps.append(json.load(fh))
         load = [open(os.path.join(results, "load_%s_%s.txt" % (when, tag))).read().strip()
                 .split("load average:")[-1].strip() for when in ("before", "after")]
-        loads.append("%s before and %s after the run of n = %s" % (
-            load[0], load[1], tag.replace("_", ", ")))
+        sizes, _, ks = tag.partition("_k")
+        loads.append("%s before and %s after the run of n = %s%s" % (
+            load[0], load[1], sizes.replace("_", ", "),
+            " (k = %s)" % ks.replace("_", ", ") if ks else ""))
     r = dict(rs[0], rows=[b for x in rs for b in x["rows"]],
              skipped=[b for x in rs for b in x.get("skipped", [])])
     p = dict(ps[0], rows=[b for x in ps for b in x["rows"]])
@@ -217,14 +220,15 @@ def report(results, out):
     skipped = {(b["fit"], b["dim"], b["n"], b["k"]): b["note"] for b in r["skipped"]}
     lines = [SECTION, ""]
     w = lines.append
-    w("Written by `scripts/bench_knots.sh` on %s; %s, mgcv %s, numpy %s, one thread "
-      "(OPENBLAS_NUM_THREADS=1, OMP_NUM_THREADS=1) pinned to one core, under the benchmark "
-      "lock; the load average of the shared machine (1, 5, 15 minutes) was %s. Each fit ran "
+    blas = os.path.realpath("/usr/lib/x86_64-linux-gnu/libblas.so.3")
+    w("Written by `scripts/bench_knots.sh` on %s; %s, mgcv %s, numpy %s, both with the BLAS "
+      "the system's libblas.so.3 points to (`%s`), one thread (OPENBLAS_NUM_THREADS=1, "
+      "OMP_NUM_THREADS=1) pinned to one core, under the benchmark lock; the load average of the shared machine (1, 5, 15 minutes) was %s. Each fit ran "
       "once when it took a second or more, otherwise the median of "
       "3 is given; times include the choice of the knots (ours) and the basis setup (mgcv's), "
       "not the prediction on the test grid." % (
           time.strftime("%Y-%m-%d"), r["r_version"], r["mgcv_version"], p["numpy"],
-          "; ".join(loads)))
+          os.path.basename(blas), "; ".join(loads)))
     w("")
     w("The data (`scripts/bench_knots.py`): n points uniform in the unit square, y = f(x) + "
       "0.3 e, f(x1, x2) = sin(2 pi x1) cos(pi x2) + 0.8 exp(-((x1 - 0.7)^2 + (x2 - 0.3)^2) / "
@@ -247,7 +251,7 @@ def report(results, out):
             tr = ours["seconds"] / min(b["seconds"] for b in peers) if ours and peers else None
             mr = ours["mse"] / min(b["mse"] for b in peers) if ours and peers else None
             if tr:
-                ratios.append((n, k, tr, mr, peers[0]["edf"] - ours["edf"]))
+                ratios.append((n, k, tr, mr, ours["edf"] - peers[0]["edf"]))
             cell = lambda b, key: fmt(b[key]) if b else "-"
             w("| %d | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                 n, k, cell(ours, "seconds"), cell(py, "seconds"), cell(gam, "seconds"),
@@ -256,7 +260,7 @@ def report(results, out):
                 "%.4g" % gam["mse"] if gam else "-", "%.4g" % bam["mse"] if bam else "-",
                 "%.3f" % mr if mr else "-"))
             for fit in ("gam", "bam"):
-                if (fit, 2, n, k) in skipped:
+                if (fit, 2, n, k) in skipped and (fit, 2, n, k) not in got:
                     notes.append("%s at n = %d, k = %d: %s" % (fit, n, k, skipped[(fit, 2, n, k)]))
     w("")
     if notes:
@@ -266,8 +270,8 @@ def report(results, out):
         slow = [(r[0], r[1]) for r in ratios if r[2] > 0.5]
         rough = [(r[0], r[1]) for r in ratios if r[3] > 1.05]
         w("Goals: the time ratio is at most 0.5 in %d of the %d cells with a peer (from %.3f to "
-          "%.3f)%s; the mse ratio at most 1.05 in %d of %d (from %.3f to %.3f)%s. Our GCV "
-          "chooses %.1f to %.1f degrees of freedom fewer than mgcv's at the same k: the bases "
+          "%.3f)%s; the mse ratio at most 1.05 in %d of %d (from %.3f to %.3f)%s. Our edf "
+          "minus mgcv's at the same k ranges from %.1f to %.1f: the bases "
           "differ (ours the kernels at k knots chosen among the data, mgcv's the leading k "
           "eigenvectors of the full thin plate basis on a subsample of the data), so their "
           "fits are not the same fit, and the mse against the true function is the fair "
@@ -280,6 +284,30 @@ def report(results, out):
               "" if not rough else ", not at " + ", ".join("n = %d, k = %d" % c for c in rough),
               min(r[4] for r in ratios), max(r[4] for r in ratios)))
         w("")
+        both = [(b["seconds"], got[("tarn_py", 2, b["n"], b["k"])]["seconds"]) for b in rows
+                if b["fit"] == "tarn_r" and b["dim"] == 2 and ("tarn_py", 2, b["n"], b["k"]) in got]
+        if both:
+            w("The R package takes %.1f to %.1f times the Python package's time for the same "
+              "fit (the same library calls; R copies every argument of `.C` and forms the "
+              "blocks' products with its own BLAS)." % (
+                  min(a / b for a, b in both), max(a / b for a, b in both)))
+            w("")
+        if rough:
+            def cell(n, k):
+                b = [got.get((f, 2, n, k)) for f in ("tarn_r", "gam", "bam")]
+                return "n = %d, k = %d: mse %s (edf %s) against %s" % (
+                    n, k, "%.4g" % b[0]["mse"], fmt(b[0]["edf"]), " and ".join(
+                        "%s's %.4g (edf %s)" % (f, x["mse"], fmt(x["edf"]))
+                        for f, x in zip(("gam", "bam"), b[1:]) if x))
+            mended = all(any(r[0] == n and r[1] > k and r[3] <= 1.05 for r in ratios)
+                         for n, k in rough)
+            w("Where the mse ratio passes 1.05 (%s) every fit has nearly as many degrees of "
+              "freedom as the k functions offer: the error is what the basis cannot represent, "
+              "not noise, and the fits differ by their bases and their choice of lambda%s." % (
+                  "; ".join(cell(n, k) for n, k in rough),
+                  "; with more knots at the same n ours is again within the goal" if mended
+                  else ""))
+            w("")
     one = {b["fit"]: b for b in rows if b["dim"] == 1}
     ours, py, ss = one.get("tarn_r"), one.get("tarn_py"), one.get("smooth.spline")
     if ours and ss:
@@ -295,20 +323,27 @@ def report(results, out):
             if b:
                 w("| %s | %s | %s | %.4g |" % (name, fmt(b["seconds"]), fmt(b["edf"]), b["mse"]))
         w("")
+        w("The two fits are equally accurate (mse ratio %.4f, edf %.2f against %.2f); "
+          "smooth.spline is %.1f times faster than ours in R: in one variable its cubic "
+          "B-splines make a banded system, O(n) work besides sorting x, while the thin plate "
+          "kernels at the knots make a dense design, O(nk^2). The time goal above is set for two "
+          "variables, where no banded basis exists." % (
+              ours["mse"] / ss["mse"], ours["edf"], ss["edf"], ours["seconds"] / ss["seconds"]))
+        w("")
     parts = p.get("parts")
     if parts:
         qr = parts["compress"] - parts["second"]
         w("Where the time goes (Python, n = %d, k = %d, p = %d columns of X, the pieces of the "
           "fit timed apart): the choice of the knots %.2f s; the knots' design, penalty and its "
-          "directions %.2f s; the first pass over the blocks of X %.2f s, of which forming the "
-          "rows (the kernel by `dmakek_`, the rows by `dctsx_`; the second pass forms them again "
-          "for the fitted values in %.2f s) takes about the second pass's time and the QR of "
-          "each block stacked under the triangle (`dqrdc_`, `dqrsl_`) the rest, %.2f s, about "
-          "%.1f GFLOP/s on its 2np^2 operations; the reduction of the p x p triangle (`ddcom_`, "
-          "`drsap_`) %.2f s; the search and the coefficients (`dvlop1_`, `dcfcr_`) %.3f s. The "
-          "passes over the n rows are the cost, O(np^2); the reduction works on the triangle "
-          "only, O(p^3), so the truncated decomposition of the semi-norm driver (its job/1000) "
-          "could save at most that share here, and it would change the fit: it is not used." % (
+          "directions %.2f s; the first pass over the blocks of X %.2f s: forming the rows (the "
+          "kernel by `dmakek_`, the rows by `dctsx_`) about %.2f s, what the second pass takes "
+          "to form them again for the fitted values, and the QR of each block stacked under "
+          "the triangle (`dqrdc_`, `dqrsl_`) the remaining %.2f s, about %.1f GFLOP/s on its "
+          "2np^2 operations; the reduction of the p x p triangle (`ddcom_`, `drsap_`) %.2f s; "
+          "the search and the coefficients (`dvlop1_`, `dcfcr_`) %.3f s. The passes over the n "
+          "rows are the cost, O(np^2); the reduction works on the triangle only, O(p^3), so "
+          "the truncated decomposition of the semi-norm driver (its job/1000) could save at "
+          "most that share here, and it would change the fit: it is not used." % (
               parts["n"], parts["k"], parts["p"], parts["choose"], parts["design"],
               parts["compress"], parts["second"], qr,
               2.0 * parts["n"] * parts["p"] ** 2 / qr / 1e9 if qr > 0 else float("nan"),

@@ -24,10 +24,11 @@
 # holds it whole, and several working copies of it).
 #
 # The sizes may be split over several runs (each under the benchmark lock,
-# to keep every run short): a run writes results/r_<sizes>.json and
-# py_<sizes>.json in build/bench-knots, replacing that run's earlier
-# files, and the report merges every run found there (remove the folder
-# to start over). The one-variable fit, the breakdown of the time and the
+# to keep every run short): a run writes results/r_<run>.json and
+# py_<run>.json in build/bench-knots (<run> its sizes, and its k when
+# TARN_KNOTS_K is set), replacing that run's earlier files, and the report
+# merges every run found there, a later run's fit replacing an earlier
+# one's (remove the folder to start over). The one-variable fit, the breakdown of the time and the
 # accuracy rows run with the sizes that include 10^5. The prediction of
 # a peer's time looks at its fit at n/10 in this run or an earlier one.
 #
@@ -63,7 +64,9 @@ if command -v taskset >/dev/null 2>&1; then
 fi
 py=/usr/bin/python3
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1
+# The run's name: its sizes, and its k when not the default.
 tag=$(echo "$sizes" | tr , _)
+[ "$ks" = 100,200,400 ] || tag=${tag}_k$(echo "$ks" | tr , _)
 uptime >"$work/results/load_before_$tag.txt"
 "$py" scripts/bench_knots.py data "$work/data" "$sizes"
 echo "running R: tarn, mgcv gam and bam, smooth.spline" >&2
