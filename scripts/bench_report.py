@@ -306,6 +306,7 @@ def main():
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
     validation_section(w, results)
+    lines += kept_sections(out)
     with open(out, "w") as f:
         f.write("\n".join(lines))
 
@@ -314,6 +315,25 @@ def sized(rows, name, n):
     """The result of benchmark name at size n (a size measured once carries
     its repetitions in the name)."""
     return rows.get("%s/%d" % (name, n)) or rows.get("%s/%d/repeats:1" % (name, n))
+
+
+# Sections that other scripts write into the report and this one keeps as
+# they stand: scripts/bench_knots.sh's.
+KEPT = ["## Thin plate regression on knots"]
+
+
+def kept_sections(out):
+    if not os.path.exists(out):
+        return []
+    with open(out) as f:
+        text = f.read()
+    kept = []
+    for heading in KEPT:
+        at = text.find(heading)
+        if at >= 0:
+            end = text.find("\n## ", at + len(heading))
+            kept += [""] + text[at:len(text) if end < 0 else end].rstrip("\n").split("\n")
+    return kept
 
 
 def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):

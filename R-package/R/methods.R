@@ -7,12 +7,34 @@ residuals.tps <- function(object, ...) naresid(object$na.action, object$residual
 
 coef.tps <- function(object, ...) object$coefficients
 
+# The hat diagonal: kept by the fit, or (a fit on knots with many more
+# observations than coefficients) formed now from its reduction.
+hatvalues.tps <- function(model, ...) {
+    h <- if (is.null(model$hat)) .knots_hat("hatvalues", model) else model$hat
+    names(h) <- names(model$fitted.values)
+    h
+}
+
 .spline_title <- function(x) {
     what <- if (inherits(x, "ptps")) "Partial thin plate smoothing spline" else
-        "Thin plate smoothing spline"
+        if (!is.null(x$knots) && x$knots.from != "all")
+            sprintf("Thin plate regression spline on %d knots", x$nknots) else
+            "Thin plate smoothing spline"
     covs <- colnames(x$z)
     sprintf("%s of order %d in %s%s", what, x$m, paste(x$smooth, collapse = ", "),
             if (length(covs)) paste0(", with covariates ", paste(covs, collapse = ", ")) else "")
+}
+
+# Where the kernels sit: every distinct point, or the knots and how they came.
+.points_line <- function(x) {
+    if (is.null(x$knots)) return(sprintf("%d observations at %d distinct points", x$n, x$nu))
+    how <- switch(x$knots.from,
+                  all = sprintf("a knot at each of the %d distinct points", x$nu),
+                  chosen = sprintf("%d knots chosen by maximin among the %d distinct points",
+                                   x$nknots, x$nu),
+                  given = sprintf("%d knots given; %d distinct points", x$nknots, x$nu))
+    sprintf("%d observations%s, %s", x$n, if (is.null(x$prior.weights)) "" else " (weighted)",
+            how)
 }
 
 .search_line <- function(s) {
@@ -26,7 +48,7 @@ coef.tps <- function(object, ...) object$coefficients
 
 print.tps <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
     cat(.spline_title(x), "\n\nCall: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
-    cat(sprintf("%d observations at %d distinct points", x$n, x$nu))
+    cat(.points_line(x))
     if (!is.na(x$pure.error) && x$nu < x$n)
         cat(sprintf("; pure-error sum of squares %s", format(x$pure.error, digits = digits)))
     cat("\n")
@@ -66,7 +88,8 @@ summary.tps <- function(object, ...) {
     npar <- object$npoly + object$ncov1 + object$ncov2
     y <- object$y
     structure(list(title = .spline_title(object), call = object$call, n = object$n,
-                   nu = object$nu, criterion = object$criterion, score = object$score,
+                   nu = object$nu, nknots = object$nknots, points = .points_line(object),
+                   criterion = object$criterion, score = object$score,
                    lambda = object$lambda, log10.nlambda = object$log10.nlambda,
                    edf = object$edf, df.residual = object$df.residual, sigma = object$sigma,
                    rss = object$rss, pure.error = object$pure.error,
@@ -78,6 +101,7 @@ summary.tps <- function(object, ...) {
 
 print.summary.tps <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
     cat(x$title, "\n\nCall: ", paste(deparse(x$call), collapse = "\n"), "\n\n", sep = "")
+    if (!is.null(x$nknots)) cat(x$points, "\n\n", sep = "")
     cat("Unpenalised coefficients:\n")
     print(x$parametric, digits = digits)
     rows <- c(sprintf("%d", x$n), sprintf("%d", x$nu), format(x$lambda, digits = digits),
@@ -88,6 +112,10 @@ print.summary.tps <- function(x, digits = max(3L, getOption("digits") - 3L), ...
     labels <- c("observations", "distinct points", "lambda", "log10(n*lambda)",
                 paste(x$criterion, "score"), "equivalent df", "residual df", "sigma",
                 "residual sum of squares", "R-squared")
+    if (!is.null(x$nknots)) {
+        rows <- append(rows, sprintf("%d", x$nknots), 2)
+        labels <- append(labels, "knots", 2)
+    }
     if (!is.na(x$pure.error)) {
         rows <- c(rows, format(x$pure.error, digits = digits))
         labels <- c(labels, "pure-error sum of squares")
@@ -152,7 +180,7 @@ plot.tps <- function(x, which = c("fit", "criterion"), se = TRUE, ngrid = NULL,
     curve <- .spline_values(x, matrix(grid), matrix(0, ngrid, ncol(x$z)))
     centre <- x$fitted.values - shift
     o <- order(xs)
-    band <- 2 * x$sigma * sqrt(x$hat)
+    band <- 2 * .standard_errors(x)
     ylim <- range(x$y - shift, curve, if (se) c(centre - band, centre + band))
     ylab <- if (ncol(x$z)) paste("partial residuals of", .response_label(x)) else .response_label(x)
     plot(xs, x$y - shift, xlab = x$smooth, ylab = ylab, ylim = ylim, ...)

@@ -37,7 +37,8 @@
     parts <- .split_formula(fun, formula, data)
     rhs <- c(parts$smooth, parts$linear)
     full <- reformulate(rhs, response = parts$response, env = parts$env)
-    mf <- mcall[c(1L, match(c("formula", "data", "subset", "na.action"), names(mcall), 0L))]
+    mf <- mcall[c(1L, match(c("formula", "data", "subset", "weights", "na.action"), names(mcall),
+                            0L))]
     mf$formula <- full
     mf$drop.unused.levels <- TRUE
     mf[[1L]] <- quote(stats::model.frame)
@@ -52,7 +53,13 @@
     X <- .smooth_matrix(fun, mf, parts$smooth)
     lin <- .linear_terms(parts$linear, parts$env)
     Z <- .linear_matrix(lin, mf, NULL)
+    w <- model.weights(mf)
+    if (!is.null(w)) {
+        w <- .real_vector(fun, w, "weights")
+        if (!all(w > 0)) .stopf(fun, "weights must be positive: leave out the observations of weight 0")
+    }
     list(y = .real_vector(fun, y, "the response"), X = .real_matrix(fun, X, "the smooth variables"),
+         weights = w,
          Z = .real_matrix(fun, Z, "the covariates"), smooth = parts$smooth,
          terms = terms(mf), lin.terms = lin, assign = attr(Z, "assign"),
          xlevels = .getXlevels(terms(mf), mf), contrasts = attr(Z, "contrasts"),

@@ -14,16 +14,23 @@ predict.tps <- function(object, newdata, se.fit = FALSE, ...) {
     out
 }
 
-# The fitted values and, with se.fit, sigma * sqrt(a_ii) from the hat
-# diagonal: the Bayesian standard error of the smoothing spline at the
-# design points. Padded by na.exclude as lm pads them.
+# The fitted values and, with se.fit, sigma * sqrt(a_ii / w_i) from the hat
+# diagonal (a_ii of the weighted problem, w_i the prior weight, 1 without):
+# the Bayesian standard error of the smoothing spline at the design points.
+# Padded by na.exclude as lm pads them.
 .design_prediction <- function(object, se.fit) {
     fit <- napredict(object$na.action, object$fitted.values)
     if (!se.fit) return(fit)
-    se <- object$sigma * sqrt(object$hat)
+    se <- .standard_errors(object)
     names(se) <- names(object$fitted.values)
     list(fit = fit, se.fit = napredict(object$na.action, se), df = object$df.residual,
          residual.scale = object$sigma)
+}
+
+.standard_errors <- function(object) {
+    hat <- if (inherits(object, "tps")) hatvalues(object) else object$hat
+    w <- object$prior.weights
+    object$sigma * sqrt(if (is.null(w)) hat else hat / w)
 }
 
 # The smooth variables and covariates at new points, by the names of the
@@ -59,7 +66,7 @@ predict.tps <- function(object, newdata, se.fit = FALSE, ...) {
 .spline_values <- function(object, X, Z) {
     npred <- nrow(X)
     if (npred == 0) return(numeric(0))
-    block <- max(1L, floor(4e6 / (object$npoly + object$nu)))
+    block <- max(1L, floor(4e6 / (object$npoly + nrow(object$points))))
     out <- numeric(npred)
     for (start in seq(1L, npred, by = block)) {
         rows <- start:min(npred, start + block - 1L)

@@ -3,14 +3,16 @@
 
 tps <- function(x, ...) UseMethod("tps")
 
-tps.formula <- function(formula, data = NULL, subset, na.action, m = NULL, replicates = TRUE,
-                        lgrange = NULL, lambda = NULL, ngrid = 41, widen = TRUE, ...) {
+tps.formula <- function(formula, data = NULL, subset, weights, na.action, m = NULL,
+                        replicates = TRUE, lgrange = NULL, lambda = NULL, ngrid = 41,
+                        widen = TRUE, knots = NULL, criterion = c("GCV", "GML", "UBR"), ...) {
     .spline_method("tps", match.call(), parent.frame(), formula, data, m, replicates, NULL,
-                   lgrange, lambda, ngrid, widen, ...)
+                   lgrange, lambda, ngrid, widen, knots = knots,
+                   criterion = match.arg(criterion), ...)
 }
 
-tps.default <- function(x, y, z = NULL, ..., na.action = na.omit) {
-    .default_method("tps", tps.formula, match.call(), x, y, z, na.action, ...)
+tps.default <- function(x, y, z = NULL, weights = NULL, ..., na.action = na.omit) {
+    .default_method("tps", tps.formula, match.call(), x, y, z, na.action, weights = weights, ...)
 }
 
 ptps <- function(x, ...) UseMethod("ptps")
@@ -28,7 +30,7 @@ ptps.default <- function(x, y, z = NULL, ..., na.action = na.omit) {
 # The formula methods of both: the model frame, the terms of group1 (ptps),
 # the fit, and the call as the user wrote it.
 .spline_method <- function(fun, mcall, frame, formula, data, m, replicates, group1, lgrange,
-                           lambda, ngrid, widen, ...) {
+                           lambda, ngrid, widen, knots = NULL, criterion = "GCV", ...) {
     .dots_unused(fun, ...)
     mf <- .model_frame(fun, mcall, frame, formula, data)
     labels <- if (is.null(mf$lin.terms)) character(0) else attr(mf$lin.terms, "term.labels")
@@ -37,16 +39,27 @@ ptps.default <- function(x, y, z = NULL, ..., na.action = na.omit) {
                if (length(labels)) paste(labels, collapse = ", ") else "there are none")
     fit <- .spline_fit(fun, mf, m, replicates = .flag(fun, replicates, "replicates"),
                        args = .search_args(fun, ngrid, lgrange, lambda),
-                       widen = .flag(fun, widen, "widen"), group1 = match(group1, labels))
+                       widen = .flag(fun, widen, "widen"), group1 = match(group1, labels),
+                       knots = knots, criterion = criterion)
     fit$call <- .generic_call(mcall, fun)
     fit$formula <- formula
     fit
 }
 
-# The default methods: x, y and z as a data frame and a formula.
-.default_method <- function(fun, method, mcall, x, y, z, na.action, ...) {
+# The default methods: x, y and z as a data frame and a formula; weights,
+# when given, a column of that frame that the formula method finds by name.
+.default_method <- function(fun, method, mcall, x, y, z, na.action, weights = NULL, ...) {
     d <- .default_frame(fun, x, y, z)
-    fit <- method(d$formula, data = d$data, na.action = na.action, ...)
+    if (is.null(weights)) {
+        fit <- method(d$formula, data = d$data, na.action = na.action, ...)
+    } else {
+        if (length(weights) != nrow(d$data))
+            .stopf(fun, "weights has %d values but x has %d rows", length(weights), nrow(d$data))
+        d$data[[".weights"]] <- weights
+        # The call names the column, as a formula call names its weights.
+        fit <- do.call(method, c(list(d$formula, data = d$data, na.action = na.action,
+                                      weights = as.name(".weights")), list(...)))
+    }
     fit$call <- .generic_call(mcall, fun)
     fit
 }
@@ -72,13 +85,25 @@ ptps.default <- function(x, y, z = NULL, ..., na.action = na.omit) {
 # One thin plate fit (tps: dtpss_ with the covariates as its ncov; ptps:
 # dptpss_ with the linear terms of group1 first and the rest second),
 # searched by .tarn_search, as an object of class "tps" ("ptps", "tps").
-.spline_fit <- function(fun, mf, m, replicates, args, widen, group1) {
+.spline_fit <- function(fun, mf, m, replicates, args, widen, group1, knots = NULL,
+                        criterion = "GCV") {
     X <- mf$X
     y <- mf$y
     n <- length(y)
     dim <- ncol(X)
     m <- .order(fun, m, dim)
     partial <- fun == "ptps"
+    # tps on knots: given, with weights or a criterion other than GCV (every
+    # distinct point a knot unless knots says otherwise), or by default above
+    # .knots_threshold distinct points.
+    if (!partial) {
+        on <- !is.null(knots) || !is.null(mf$weights) || criterion != "GCV"
+        if (!on && length(.distinct_rows(X)) > .knots_threshold) {
+            knots <- .knots_default(dim)
+            on <- TRUE
+        }
+        if (on) return(.knots_fit(fun, mf, m, knots, criterion, args, widen))
+    }
     first <- if (partial) mf$assign %in% group1 else rep(TRUE, ncol(mf$Z))
     Z <- mf$Z[, c(which(first), which(!first)), drop = FALSE]
     ncov1 <- sum(first)

@@ -7,7 +7,9 @@
   The fits of the tarn library from R: thin plate and partial thin plate
   smoothing splines in any number of variables, with the smoothing parameter
   chosen by generalized cross-validation (\code{\link{tps}},
-  \code{\link{ptps}}); general penalised regressions with the smoothing
+  \code{\link{ptps}}); thin plate regression on knots for large data, with
+  prior weights and the criteria GCV, GML or UBR (\code{\link{tps}} with
+  \code{knots}, \code{weights} or \code{criterion}); general penalised regressions with the smoothing
   parameter chosen by generalized cross-validation, generalized maximum
   likelihood or an unbiased risk (\code{\link{snsm}}); forward basis
   selection and the model size (\code{\link{select}}), its cost in degrees of

@@ -1,5 +1,6 @@
-/* init.c: registers the package's native entry points; no symbol is looked
- * up by name at run time. */
+/* init.c: registers the package's native entry points (its .Call glue and
+ * the library routines it calls through .C); no symbol is looked up by name
+ * at run time. */
 
 #include <R_ext/Rdynload.h>
 #include "glue.h"
@@ -7,6 +8,38 @@
 /* R's integers are the library's 32-bit integers. The entries pass through
  * void (*)(void), the type any function pointer converts to and from. */
 typedef char rtarn_int_is_int32[sizeof(int) == sizeof(int32_t) ? 1 : -1];
+
+/* The library's routines that R/knots.R composes, called through .C: every
+ * argument an R double or integer vector passed by address, as the
+ * library takes them (its header gives the lengths, knots.R sizes them). */
+#define D REALSXP
+#define I INTSXP
+static R_NativePrimitiveArgType dqrdc_types[] = {D, I, I, I, D, I, D, I};
+static R_NativePrimitiveArgType dqrsl_types[] = {D, I, I, I, D, D, D, D, D, D, D, I, I};
+static R_NativePrimitiveArgType dtrsl_types[] = {D, I, I, D, I, I};
+static R_NativePrimitiveArgType dtrco_types[] = {D, I, I, D, D, I};
+static R_NativePrimitiveArgType dmaket_types[] = {I, I, I, D, I, D, I, I, I, D, I, I, I};
+static R_NativePrimitiveArgType dmakek_types[] = {I, I, I, D, I, I, D, I, D, I};
+static R_NativePrimitiveArgType dctsx_types[] = {D, I, I, D, I, I, I, D, I,
+                                                 I, D, I, D, I, I, D, D};
+static R_NativePrimitiveArgType dsgdc_types[] = {D, I, I, I, D, I, I};
+static R_NativePrimitiveArgType dcrtz_types[] = {D, I, I, I, I, D, I, D, I, D, I};
+static R_NativePrimitiveArgType ddcom_types[] = {D, I, D, I, I, I, I, D, I, D,
+                                                 I, D, I, D, D, I, I, I, I, I};
+static R_NativePrimitiveArgType drsap_types[] = {D, I, I, I, D, D, I, I, I, D, D, D, D};
+static R_NativePrimitiveArgType dvlop1_types[] = {D, D, I, I, I, D, D, D, I,
+                                                  D, D, I, D, D, I, I, I};
+static R_NativePrimitiveArgType dcfcr_types[] = {D, I, I, D, I, I, I, D, I, D, I,
+                                                 D, I, D, I, D, D, D, D, D, D, I};
+#undef D
+#undef I
+#define CENTRY(name, n) {#name, (DL_FUNC)(void (*)(void))&name, n, name##types}
+static const R_CMethodDef centries[] = {
+    CENTRY(dqrdc_, 8),   CENTRY(dqrsl_, 13), CENTRY(dtrsl_, 6),  CENTRY(dtrco_, 6),
+    CENTRY(dmaket_, 13), CENTRY(dmakek_, 10), CENTRY(dctsx_, 17), CENTRY(dsgdc_, 7),
+    CENTRY(dcrtz_, 11),  CENTRY(ddcom_, 20), CENTRY(drsap_, 13), CENTRY(dvlop1_, 17),
+    CENTRY(dcfcr_, 22),  {NULL, NULL, 0, NULL}};
+#undef CENTRY
 
 static const R_CallMethodDef entries[] = {
     {"rtarn_mkpoly", (DL_FUNC)(void (*)(void))&rtarn_mkpoly, 2},
@@ -21,7 +54,7 @@ static const R_CallMethodDef entries[] = {
 
 void R_init_tarn(DllInfo* dll)
 {
-    R_registerRoutines(dll, NULL, entries, NULL, NULL);
+    R_registerRoutines(dll, centries, entries, NULL, NULL);
     R_useDynamicSymbols(dll, FALSE);
     R_forceSymbols(dll, TRUE);
 }

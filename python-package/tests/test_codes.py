@@ -68,6 +68,7 @@ ROUTINES = {
     "dsnsm_": ("dsnsm_", {1, 2, 3, 4, 5, 6, 101, 105, 111, 121, 131, 138, 201, 205, 206, 208,
                          216, 217, 222, 223, 231, -3, -1}),
     "dpred_": ("dpred_", {1, 2, 3, 4}),
+    "dvlop1_": ("dvlop_", {1, 2, 3, 4, 5, -1, -2}),
 }
 
 
@@ -85,3 +86,17 @@ def test_stage_codes_read_through_their_stage():
     assert _codes.meaning("has1_", 206) == _codes.meaning("dsnsm1_", 206)
     assert "ill-conditioned" in _codes.meaning("dtpss_", 221)
     assert _codes.meaning("dtpss_", 299) is None and _codes.meaning("dpred_", 9) is None
+
+
+def test_the_declared_argument_types_are_the_headers():
+    """Every routine _lib declares takes, argument by argument, a double or a
+    32-bit integer where tarn.h says so."""
+    from tarn import _lib
+
+    text = header_text()
+    for routine, sig in _lib.SIGNATURES.items():
+        at = re.search(r"\n(?:void|double|int32_t|float) " + re.escape(routine) + r"\((.*?)\)",
+                       text, re.S)
+        assert at, routine
+        args = [a for a in at.group(1).split(",") if a.strip()]
+        assert "".join("d" if "double" in a else "i" for a in args) == sig, routine

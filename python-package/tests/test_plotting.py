@@ -38,6 +38,12 @@ def test_the_fit_with_its_band(cars, tmp_path):
     est = tarn.ThinPlateSpline().fit(cars["speed"][:, None], cars["dist"])
     with pytest.raises(ValueError, match="hat=True"):
         plotting.plot_fit(est)
+    # With prior weights the band at x_i is z sigma sqrt(h_ii / w_i).
+    w = np.where(np.arange(50) % 2, 2.0, 1.0)
+    fit = tarn.tps(cars["speed"], cars["dist"], weights=w, criterion="gml", hat=True)
+    band = plotting.plot_fit(fit).collections[0].get_paths()[0].vertices
+    top = fit.fitted[order] + 1.96 * fit.sigma * np.sqrt(fit.hat[order] / w[order])
+    assert np.isclose(band[:, 1].max(), top.max())
 
 
 def test_the_contour_and_the_criterion_curves(quakes_fits, tmp_path):

@@ -50,7 +50,7 @@ test_that("every code tarn.h documents for the routines called is in the table",
     shared <- grep("Criterion drivers: choose", lines)
     shared <- lines[shared:(shared - 1 + grep("\\*/\\s*$", lines[shared:length(lines)])[1])]
     routines <- c("dtpss_", "dptpss_", "dpred_", "dsnsm_", "dsnsm1_", "ddcom_", "dzdc_", "dgcv_",
-                  "dgcvnew_", "dgcv1_")
+                  "dgcvnew_", "dgcv1_", "dvlop1_")
     missing <- character(0)
     for (r in routines) {
         block <- doc_block(lines, r)

@@ -120,7 +120,7 @@ test_that("refusals name the cause", {
         list(quote(tps(dist ~ speed, data = transform(cars, speed = speed / 0))), "not finite"),
         list(quote(tps(dist ~ speed, data = cars, lgrange = c(1, 0))), "increasing"),
         list(quote(tps(dist ~ speed, data = cars, lambda = -1)), "positive"),
-        list(quote(tps(dist ~ speed, data = cars, knots = 5)), "unknown argument"),
+        list(quote(tps(dist ~ speed, data = cars, nknots = 5)), "unknown argument"),
         list(quote(tps(dist ~ s(speed) + s(I(speed^2)), data = cars)), "one smooth term"),
         list(quote(ptps(dist ~ speed, data = cars, group1 = "z")), "group1"),
         list(quote(predict(fit, cars, se.fit = TRUE)), "design points only"),

@@ -71,6 +71,7 @@ CODES = {
         9: "a leading dimension short of its rows (ldx < nobs or ldv < w)",
     },
     "ddcom_": {
+        -3: "the null-space dimension was raised: the penalty has lower rank than declared",
         1: "bad dimensions or leading dimension, or a negative truncation tolerance",
         2: "the decomposition store is too short",
         3: "the work array is too short",
@@ -127,6 +128,27 @@ CODES = {
         "positive directions",
         **_SEARCH,
     },
+    "dvlop1_": {
+        1: "the largest singular value is 0: nothing is penalised",
+        2: "the smallest singular value is not positive",
+        3: _INTERVAL,
+        4: "no component outside the null space to derive the search interval from",
+        5: "the criterion code imeth outside 0..2",
+        6: "the reduced response, the singular values or the sums of squares are not finite "
+        "(a response beyond about 1e154)",
+        7: "the search ended where n*lambda, the residual sum of squares or the trace is not "
+        "finite",
+        **_SEARCH,
+    },
+    "dcfcr_": {
+        1: "the unpenalised terms are nearly collinear (their triangle is ill-conditioned)",
+        2: "the penalty triangle has a zero diagonal element",
+    },
+    "dcrtz_": {
+        1: "the triangular factor of the penalty is singular",
+        2: "a leading dimension short of its rows (ldx < nobs or ldsig < npar)",
+    },
+    "dmaket_": {1: "the polynomial part has more monomials than the 32-bit range holds"},
     "dpred_": {
         1: "bad nuobs, m, dim, ncov1 or ncov2, or 2m <= dim",
         2: "the number of coefficients is inconsistent with the other counts",

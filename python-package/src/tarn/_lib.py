@@ -35,6 +35,21 @@ SIGNATURES = {
     "presele2_": "diidiiididdddddd",
     "nbsele_": "iidiidid",
     "libcost2_": "iddiiididdididdddiddddddddd",
+    # The pieces of the thin plate fit on knots (tarn.knots).
+    "dqrdc_": "diiididi",
+    "dqrsl_": "diiidddddddii",
+    "dtrsl_": "diidii",
+    "dtrco_": "diiddi",
+    "dsgdc_": "diiidii",
+    "dcrtz_": "diiiidididi",
+    "dmaket_": "iiididiiidiii",
+    "dmakek_": "iiidiididi",
+    "dctsx_": "diidiiidiididiidd",
+    "ddcom_": "didiiiididididdiiiii",
+    "drsap_": "diiiddiiidddd",
+    "dvlop1_": "ddiiidddiddiddiii",
+    "dpmse_": "diiiiddididdiddidd",
+    "dcfcr_": "diidiiidididididdddddi",
 }
 
 

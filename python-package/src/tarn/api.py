@@ -294,15 +294,24 @@ class TpsFit(_Fit):
                 caller's order)
     x, y        the design points and responses fitted; residuals = y - fitted
     coef        coefficients: polynomial, covariates (first group, then
-                second), then one kernel coefficient per distinct point
-    points      the distinct design points (nu x dim), in the order of the
-                kernel coefficients
+                second), then one kernel coefficient per point of points
+    points      the points of the kernels (npts x dim), in the order of the
+                kernel coefficients: the distinct design points, or the knots
     lam         the chosen lambda; log10_nlam the chosen log10(n*lambda)
-    gcv         the generalized cross-validation score there
+    criterion   'gcv', 'gml' or 'ur'; score its value at the chosen lambda
+    gcv         the generalized cross-validation score there, n*RSS/T^2
     edf         equivalent degrees of freedom, the trace of the hat matrix
     sigma       noise estimate sqrt(RSS / (n - edf))
-    rss         residual sum of squares; pure_error the pure-error sum of
-                squares of the replicated points (tps)
+    rss         residual sum of squares (weighted, with weights); pure_error
+                the pure-error sum of squares of the replicated points (tps
+                without knots; None on knots, where every observation is a
+                row)
+    knots       None for the full fit (a kernel at every distinct point);
+                on knots the knots (nknots x dim, = points), knots_from how
+                they came: 'chosen' (maximin among the distinct points),
+                'all' (every distinct point) or 'given'; nu the number of
+                distinct design points
+    weights     the prior weights of the fit, or None
     lgrange     the interval of log10(n*lambda) searched; interior whether
                 the minimum lies inside it; widenings how often a computed
                 interval was widened
@@ -321,21 +330,38 @@ class TpsFit(_Fit):
         return predict(self, xnew, s)
 
     def __repr__(self):
-        return (f"TpsFit({self.kind}, n={len(self.fitted)}, dim={self.dim}, m={self.m}, "
-                f"edf={self.edf:.4g}, gcv={self.gcv:.6g}, log10_nlam={self.log10_nlam:.4f}"
+        on = "" if self.knots is None else f", knots={self.nknots}"
+        return (f"TpsFit({self.kind}, n={len(self.fitted)}, dim={self.dim}, m={self.m}{on}, "
+                f"edf={self.edf:.4g}, {self.criterion}={self.score:.6g}, "
+                f"log10_nlam={self.log10_nlam:.4f}"
                 f"{'' if self.interior else ', minimum at an end'})")
 
     def summary(self):
         kind = "Thin plate" if self.kind == "tps" else "Partial thin plate"
         cov = (f", {self.ncov1 + self.ncov2} covariates" if self.ncov1 + self.ncov2 else "")
-        lines = [f"{kind} smoothing spline ({self.kind}): order m = {self.m} in {self.dim} "
-                 f"variable{'s' if self.dim > 1 else ''}{cov}",
-                 f"  {len(self.fitted)} observations at {self.nu} distinct points"]
+        if self.knots is None:
+            what = f"{kind} smoothing spline ({self.kind})"
+            where = f"  {len(self.fitted)} observations at {self.nu} distinct points"
+        else:
+            what = (f"{kind} smoothing spline ({self.kind}) on knots" if self.knots_from == "all"
+                    else f"{kind} regression spline on {self.nknots} knots ({self.kind})")
+            how = {"chosen": f"the knots chosen by maximin among {self.nu} distinct points",
+                   "all": f"a knot at each of the {self.nu} distinct points",
+                   "given": f"the knots given, {self.nu} distinct points"}[self.knots_from]
+            where = f"  {len(self.fitted)} observations, {how}"
+        lines = [f"{what}: order m = {self.m} in {self.dim} "
+                 f"variable{'s' if self.dim > 1 else ''}{cov}", where]
+        if self.weights is not None:
+            lines.append("  prior weights given")
         lines += self._search_lines()
-        lines += self._fit_lines(f"GCV score {self.gcv:.6g}")
-        if self.kind == "tps" and self.pure_error > 0:
+        lines += self._fit_lines(f"{self.criterion.upper()} score {self.score:.6g}")
+        if self.pure_error:
             lines.append(f"  pure-error sum of squares of the replicates {self.pure_error:.6g}")
         return "\n".join(lines)
+
+
+# The knots fields of a fit with a kernel at every distinct design point.
+_FULL = dict(knots=None, nknots=None, knots_from=None, weights=None)
 
 
 def _design(x, y, m):
@@ -393,43 +419,88 @@ def _no_covariates(nobs):
 
 
 def tps(x, y, m=2, s=None, replicates=True, lgrange=None, ngrid=41, hat=False, truth=None, *,
-        missing="raise", widen=True):
-    """Thin plate smoothing spline of order m, lambda by generalized cross-validation.
+        knots=None, weights=None, criterion="gcv", missing="raise", widen=True):
+    """Thin plate smoothing spline of order m, lambda chosen by a criterion.
 
     x           design points, shape (n,) or (n, dim)
     y           responses, shape (n,)
     m           order of the spline (2m > dim); m = 2 in one variable is the
                 cubic smoothing spline
     s           covariates, shape (n, ncov), unpenalised terms; at a repeated
-                design point they must agree (else see ptps)
-    replicates  search replicated design points and collapse them (otherwise
-                two observations at one point make the problem singular)
+                design point they must agree in the full fit (else see ptps
+                or give knots)
+    replicates  the full fit: search replicated design points and collapse
+                them (otherwise two observations at one point make the
+                problem singular)
     lgrange     (lo, hi): the search interval of log10(n*lambda), searched as
                 given; equal ends fix lambda. Default: computed from the
                 problem, and widened where the minimum lies at an end
     ngrid       grid points of the search before the golden-section steps
     hat         return the hat-matrix diagonal (fit.hat)
     truth       true values at the points: the mean squared error of the fit
-                against them is returned (fit.mse)
-    missing     'raise' (a NaN in x, y or s raises ValueError) or 'drop'
-                (the incomplete rows are left out; fit.kept marks the rows
-                fitted)
+                against them is returned (fit.mse; with weights, the mean of
+                w*(fit - truth)^2)
+    knots       None: the full thin plate spline, a kernel at every distinct
+                design point, up to tarn.knots.THRESHOLD (1000) distinct
+                points, and above that a fit on default_count(dim) knots (200
+                in one and two variables, 300 in more). A count k: k knots
+                chosen among the distinct design points (every one when k is
+                at least their number). An array (k, dim): those points.
+                On knots every observation is a row of the fit, memory
+                O(n*k) at most and time O(n*k^2); see tarn.knots
+    weights     prior weights, shape (n,), positive: the fit minimises
+                sum w_i (y_i - f(x_i))^2 + n*lambda*J(f); the criteria count
+                the n observations, fitted values and residuals are on the
+                scale of y, rss and sigma on the weighted scale (as in lm
+                and gam). Fitted on knots (every distinct point without knots)
+    criterion   'gcv' generalized cross-validation, 'gml' generalized maximum
+                likelihood or 'ur' unbiased risk (the noise variance
+                estimated at each lambda as RSS/(n - edf)); other than 'gcv'
+                the fit is on knots (every distinct point without knots)
+    missing     'raise' (a NaN in x, y, s or weights raises ValueError) or
+                'drop' (the incomplete rows are left out; fit.kept marks the
+                rows fitted)
     widen       widen a computed interval whose end holds the minimum
     Returns a TpsFit.
     """
     des, yy, m = _design(x, y, m)
     ss = _covariates(s, des.shape[0], "s")
-    (des, yy, ss), kept = _complete(missing, [("x", des), ("y", yy), ("s", ss)])
+    ww = None
+    if weights is not None:
+        ww = _real(weights, "weights", 1, allow_nan=True)
+        _rows(ww, des.shape[0], "weights", "x")
+    (des, yy, ss, ww), kept = _complete(missing, [("x", des), ("y", yy), ("s", ss),
+                                                  ("weights", ww)])
+    if ww is not None and not (ww > 0).all():
+        raise ValueError("weights must be positive: leave out the observations of weight 0")
     hatd0 = _truth(truth, yy.shape[0], kept)
     nobs, dim = des.shape
     if nobs == 0:
         raise ValueError("there must be at least one complete observation")
     ncov = 0 if ss is None else ss.shape[1]
-    ss = _no_covariates(nobs) if ss is None else ss
     ngrid = _count(ngrid, "ngrid", lo=0, hi=100000)
-    nnull = mkpoly(m, dim) + ncov
+    if criterion not in _CRITERIA:
+        raise ValueError(f"criterion must be one of {sorted(_CRITERIA)}, not {criterion!r}")
+    npoly = mkpoly(m, dim)
+    nnull = npoly + ncov
     if nobs <= nnull:
         raise ValueError(f"too few observations: {nobs} for {nnull} unpenalised terms")
+    from . import knots as _knots
+
+    on_knots = knots is not None or ww is not None or criterion != "gcv"
+    if not on_knots and len(_knots.distinct(des)) > _knots.THRESHOLD:
+        knots, on_knots = _knots.default_count(dim), True
+    if on_knots:
+        u, how, nu = _knots.resolve(nobs if knots is None else knots, des, npoly, m)
+        design = _knots.Design(m, u, npoly, ncov)
+        problem = _knots.Problem(design, des, yy, ss, ww, _CRITERIA[criterion], ngrid, hat,
+                                 hatd0)
+        res = problem.finish(_searched(problem.attempt, lgrange, widen))
+        del res["routine"], res["directions"], res["beta"]
+        return TpsFit(kind="tps", x=des, y=yy, m=m, dim=dim, ncov1=ncov, ncov2=0, kept=kept,
+                      nu=nu, knots=u, nknots=u.shape[0], knots_from=how, weights=ww,
+                      criterion=criterion, pure_error=None, **res)
+    ss = _no_covariates(nobs) if ss is None else ss
     lwork, liwork = _tps_lengths(nobs, nnull, dim)
     ldcrit = max(ngrid, 1)
 
@@ -462,7 +533,8 @@ def tps(x, y, m=2, s=None, replicates=True, lgrange=None, ngrid=41, hat=False, t
 
     res = _searched(attempt, lgrange, widen)
     del res["routine"], res["directions"]
-    return TpsFit(kind="tps", x=des, y=yy, m=m, dim=dim, ncov1=ncov, ncov2=0, kept=kept, **res)
+    return TpsFit(kind="tps", x=des, y=yy, m=m, dim=dim, ncov1=ncov, ncov2=0, kept=kept,
+                  criterion="gcv", score=res["gcv"], **_FULL, **res)
 
 
 def ptps(x, y, m=2, s1=None, s2=None, lgrange=None, ngrid=41, hat=False, truth=None, *,
@@ -526,7 +598,8 @@ def ptps(x, y, m=2, s1=None, s2=None, lgrange=None, ngrid=41, hat=False, truth=N
 
     res = _searched(attempt, lgrange, widen)
     del res["routine"], res["directions"]
-    return TpsFit(kind="ptps", x=des, y=yy, m=m, dim=dim, ncov1=ncov1, ncov2=ncov2, kept=kept, **res)
+    return TpsFit(kind="ptps", x=des, y=yy, m=m, dim=dim, ncov1=ncov1, ncov2=ncov2, kept=kept,
+                  criterion="gcv", score=res["gcv"], **_FULL, **res)
 
 
 def predict(fit, xnew, s=None):
@@ -555,13 +628,14 @@ def predict(fit, xnew, s=None):
         if s is not None:
             raise ValueError("the fit has no covariates: s must be None")
         sp = _no_covariates(npred)
-    lwork = _length((mkpoly(fit.m, fit.dim) + fit.nu) * npred, "work")
+    npts = fit.points.shape[0]  # the distinct points, or the knots
+    lwork = _length((mkpoly(fit.m, fit.dim) + npts) * npred, "work")
     ypred = np.zeros(max(npred, 1))
     work, iwork = np.zeros(max(lwork, 1)), np.zeros(max(dim, 1), dtype=np.int32)
     pts = np.asfortranarray(fit.points)
     info = i32(0)
     library().dpred_(ptr(xp), ptr(i32(max(npred, 1))), ptr(i32(npred)), ptr(i32(dim)),
-                     ptr(i32(fit.m)), ptr(pts), ptr(i32(fit.nu)), ptr(i32(fit.nu)), ptr(sp),
+                     ptr(i32(fit.m)), ptr(pts), ptr(i32(npts)), ptr(i32(npts)), ptr(sp),
                      ptr(i32(max(npred, 1))), ptr(i32(fit.ncov1)), ptr(i32(fit.ncov2)),
                      ptr(np.ascontiguousarray(fit.coef)), ptr(i32(len(fit.coef))), ptr(ypred),
                      ptr(work), ptr(i32(lwork)), ptr(iwork), ptr(info))

@@ -9,10 +9,11 @@ Each follows scikit-learn's rules: __init__ stores its arguments, fit
 validates X and y (finite, 2-D X, matching lengths: a NaN raises ValueError
 naming X or y) and sets the fitted attributes, which end in "_"; predict
 before fit raises NotFittedError; score is R^2. The smoothing parameter is
-chosen by generalized cross-validation (the hybrid fit: by the criterion
-given) on the interval the library computes, widened where the minimum lies
-at an end (tarn.api.WIDEN_DECADES, WIDEN_TIMES); lgrange_ and interior_
-record the interval searched and whether the minimum is inside it.
+chosen by generalized cross-validation (ThinPlateSpline and the hybrid fit:
+by the criterion given) on the interval the library computes, widened where
+the minimum lies at an end (tarn.api.WIDEN_DECADES, WIDEN_TIMES); lgrange_
+and interior_ record the interval searched and whether the minimum is inside
+it. ThinPlateSpline places knots on large samples and takes sample_weight.
 
 The library's process-wide state allows one fit at a time per process: use
 processes, not threads, for parallel fits (n_jobs in cross_val_score and
@@ -22,7 +23,7 @@ GridSearchCV runs its jobs in processes).
 import numpy as np
 from sklearn.base import BaseEstimator, RegressorMixin
 from sklearn.metrics.pairwise import rbf_kernel
-from sklearn.utils.validation import check_is_fitted
+from sklearn.utils.validation import _check_sample_weight, check_is_fitted
 
 from . import api
 
@@ -68,20 +69,32 @@ class _Spline(RegressorMixin, BaseEstimator):
 
 
 class ThinPlateSpline(_Spline):
-    """Thin plate smoothing spline in all columns of X, lambda by GCV.
+    """Thin plate smoothing spline in all columns of X, lambda by a criterion.
 
     Parameters
     m           order (2m > n_features); None: the smallest m with
                 2m > n_features + 1 (2 in one and two variables)
-    replicates  collapse replicated design points (rows of X that repeat)
+    replicates  collapse replicated design points (rows of X that repeat) in
+                the full fit
     lgrange     (lo, hi) of log10(n*lambda), searched as given; None: the
                 library's interval, widened where the minimum is at an end
     ngrid       grid points of the search
     widen       widen a computed interval whose end holds the minimum
+    knots       None: a kernel at every distinct row of X up to 1000 of them,
+                above that 200 knots (300 in three or more variables)
+                chosen among them; a count k; or an array (k, n_features)
+                of points (tarn.tps explains)
+    criterion   'gcv', 'gml' or 'ur' (other than 'gcv' the fit is on knots)
+
+    fit(X, y, sample_weight=None): sample_weight, non-negative, are prior
+    weights (samples of weight 0 are left out; weights all 1 are no
+    weights); weighted fits are on knots.
 
     Fitted attributes: result_ (the TpsFit), m_, lam_, log10_nlam_, edf_,
-    gcv_, sigma_, coef_ (polynomial, then one kernel coefficient per
-    distinct point), lgrange_, interior_, n_features_in_.
+    gcv_ (the GCV score at the chosen lambda, whatever the criterion),
+    score_ (the criterion's), sigma_, coef_ (polynomial, then one kernel
+    coefficient per distinct point or knot), knots_ (the knots, None for the
+    full fit), lgrange_, interior_, n_features_in_.
 
     A thin plate spline in d variables of order m has mkpoly(m, d) = C(m - 1
     + d, d) unpenalised terms and needs more observations than that: in
@@ -91,23 +104,36 @@ class ThinPlateSpline(_Spline):
     linear) or HybridAdaptiveSpline.
     """
 
-    def __init__(self, m=None, replicates=True, lgrange=None, ngrid=41, widen=True):
+    def __init__(self, m=None, replicates=True, lgrange=None, ngrid=41, widen=True, knots=None,
+                 criterion="gcv"):
         self.m = m
         self.replicates = replicates
         self.lgrange = lgrange
         self.ngrid = ngrid
         self.widen = widen
+        self.knots = knots
+        self.criterion = criterion
 
-    def fit(self, X, y):
+    def fit(self, X, y, sample_weight=None):
         X, y = self._validate_data(X, y, y_numeric=True, dtype=np.float64)
+        weights = None
+        if sample_weight is not None:
+            sw = _check_sample_weight(sample_weight, X, dtype=np.float64)
+            if (sw < 0).any():
+                raise ValueError("sample_weight must not be negative")
+            if not (sw == 1.0).all():
+                X, y, weights = X[sw > 0], y[sw > 0], sw[sw > 0]
         n, dim = X.shape
         m = self._order(dim)
         if 2 * m > dim and n <= api.mkpoly(m, dim):
             raise _few(n, api.mkpoly(m, dim), f"a thin plate spline of order {m} in {dim} "
                        f"variables")
-        return self._set_fitted(api.tps(X, y, m=m, replicates=bool(self.replicates),
-                                        lgrange=self.lgrange, ngrid=self.ngrid,
-                                        widen=bool(self.widen)))
+        self._set_fitted(api.tps(X, y, m=m, replicates=bool(self.replicates),
+                                 lgrange=self.lgrange, ngrid=self.ngrid, widen=bool(self.widen),
+                                 knots=self.knots, weights=weights, criterion=self.criterion))
+        self.knots_ = self.result_.knots
+        self.score_ = float(self.result_.score)
+        return self
 
     def predict(self, X):
         check_is_fitted(self, "result_")

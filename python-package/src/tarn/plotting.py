@@ -4,7 +4,8 @@ plot_fit(fit)        a spline in one variable: the data, the fitted curve and
                      its pointwise band fitted +- z * sigma * sqrt(h_ii) at the
                      observations (the fit needs its hat diagonal: hat=True)
 plot_contour(fit)    a spline in two variables: filled contours of the fit
-                     over the range of the design points, with the points
+                     over the range of the design points, with the points of
+                     its kernels (the distinct points, or the knots)
 plot_criterion(fit)  the criterion curve of the search over log10(n*lambda),
                      with the chosen point and the interval searched
 
@@ -52,11 +53,13 @@ def plot_fit(fit, ax=None, z=1.96, grid=401, xlabel="x", ylabel="y"):
                          "plot_contour for two variables")
     if f.hat is None:
         raise ValueError("the band needs the hat diagonal: fit with tps(..., hat=True)")
-    x = f.points[:, 0]
+    x = f.x[:, 0]
     xs = np.linspace(x.min(), x.max(), grid)
-    order = np.argsort(f.x[:, 0], kind="stable")
-    xo = f.x[order, 0]
-    half = z * f.sigma * np.sqrt(np.maximum(f.hat[order], 0.0))
+    order = np.argsort(x, kind="stable")
+    xo = x[order]
+    # With prior weights the variance of the fit at x_i is sigma^2 h_ii / w_i.
+    h = f.hat if f.weights is None else f.hat / f.weights
+    half = z * f.sigma * np.sqrt(np.maximum(h[order], 0.0))
     ax = _axes(ax)
     ax.fill_between(xo, f.fitted[order] - half, f.fitted[order] + half, color="tab:blue",
                     alpha=0.2, lw=0, label=f"band (z = {z:g})")
@@ -64,19 +67,20 @@ def plot_fit(fit, ax=None, z=1.96, grid=401, xlabel="x", ylabel="y"):
     ax.plot(xs, f.predict(xs), color="tab:blue", lw=2.0, label="fit")
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
-    ax.set_title(f"edf {f.edf:.2f}, GCV {f.gcv:.4g}, log10(n*lambda) {f.log10_nlam:.2f}")
+    ax.set_title(f"edf {f.edf:.2f}, {f.criterion.upper()} {f.score:.4g}, "
+                 f"log10(n*lambda) {f.log10_nlam:.2f}")
     ax.legend(loc="best", frameon=False)
     return ax
 
 
 def plot_contour(fit, ax=None, grid=60, levels=12, labels=("x1", "x2")):
     """Filled contours of a spline in two variables (without covariates) on a
-    grid x grid lattice over the range of its design points, with the
-    points."""
+    grid x grid lattice over the range of its design points, with the points
+    of its kernels (the distinct points, or the knots)."""
     f = _fit_of(fit)
     if f.dim != 2 or f.ncov1 + f.ncov2:
         raise ValueError("plot_contour draws a spline in two variables without covariates")
-    lo, hi = f.points.min(axis=0), f.points.max(axis=0)
+    lo, hi = f.x.min(axis=0), f.x.max(axis=0)
     g1, g2 = np.meshgrid(np.linspace(lo[0], hi[0], grid), np.linspace(lo[1], hi[1], grid))
     z = f.predict(np.column_stack([g1.ravel(), g2.ravel()])).reshape(g1.shape)
     ax = _axes(ax)
@@ -85,7 +89,7 @@ def plot_contour(fit, ax=None, grid=60, levels=12, labels=("x1", "x2")):
     ax.plot(f.points[:, 0], f.points[:, 1], ".", ms=2.0, color="k", alpha=0.5)
     ax.set_xlabel(labels[0])
     ax.set_ylabel(labels[1])
-    ax.set_title(f"edf {f.edf:.2f}, GCV {f.gcv:.4g}")
+    ax.set_title(f"edf {f.edf:.2f}, {f.criterion.upper()} {f.score:.4g}")
     return ax
 
 
@@ -95,11 +99,10 @@ def plot_criterion(fit, ax=None):
     f = _fit_of(fit, (TpsFit, SnsmFit))
     if len(f.crittab) == 0:
         raise ValueError("the fit has no criterion table: fit with ngrid > 0")
-    score = f.gcv if isinstance(f, TpsFit) else f.score
-    name = "GCV" if isinstance(f, TpsFit) else f.criterion.upper()
+    name = f.criterion.upper()
     ax = _axes(ax)
     ax.plot(f.crittab[:, 0], f.crittab[:, 1], "-o", ms=3.0, color="tab:blue", label=name)
-    ax.plot([f.log10_nlam], [score], "*", ms=12.0, color="tab:red",
+    ax.plot([f.log10_nlam], [f.score], "*", ms=12.0, color="tab:red",
             label=f"chosen: {f.log10_nlam:.3f}")
     for end in f.lgrange:
         ax.axvline(end, color="0.6", ls="--", lw=1.0)
