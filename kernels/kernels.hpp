@@ -121,6 +121,27 @@ void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols,
 void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
                          idx ldu, double* acc, idx ldacc);
 
+// acc[j*ldacc + q] := acc[j*ldacc + q] + u_j[i]*xt[i*lanes + q] for i =
+// 0..len-1 in turn, q < lanes, u_j = u + j*ldu, j = 0..ncols-1: the products
+// of many vectors with a block of `lanes` vectors held row by row (xt, row i
+// of the block at xt + i*lanes), each sum continued in order from its start.
+constexpr fint lanes = 16;
+void ddot_lanes(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                idx ldacc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void ddot_lanes_path(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                     idx ldacc, bool wide);
+void ddot_lanes_plain(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                      idx ldacc);
+
+// xt[i*lanes + q] := t[q]*u[i] + xt[i*lanes + q] for i = 0..len-1, for
+// every q < lanes with t[q] != 0 (the others are not touched, as daxpy
+// leaves y alone for a zero multiplier): daxpy(len, t[q], u, column q of
+// the block held row by row) for all q at once.
+void daxpy_lanes(fint len, const double* t, const double* u, double* xt);
+void daxpy_lanes_plain(fint len, const double* t, const double* u, double* xt);
+
 // daxpy(len, alpha[j], cols[j], y) for j = 0..m-1 in turn, into one vector y.
 void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y);
 void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y);

@@ -129,4 +129,34 @@ TEST(Panel, BlockOfRowsMatchesOneVectorAtATime)
                 EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
             }
 }
+TEST(Panel, LanesMatchOneVectorAtATime)
+{
+    for (fint len : {0, 1, 2, 3, 16, 33, 130})
+        for (fint ncols : {1, 2, 3, 4, 7}) {
+            SCOPED_TRACE("len " + std::to_string(len) + ", ncols " + std::to_string(ncols));
+            const tarn::idx ldu = len + 3, ldacc = tarn::lanes + 1;
+            auto xt = tarn_test::high_entropy(std::size_t(len) * tarn::lanes + 1, 21);
+            for (std::size_t i = 0; i < xt.size(); i += 11) xt[i] = (i / 11) % 2 == 0 ? 0.0 : -0.0;
+            if (len > 2) xt[2 * tarn::lanes + 5] = HUGE_VAL;
+            const auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 22);
+            auto af = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 23);
+            auto an = af, ap = af;
+            tarn::ddot_lanes(len, xt.data(), ncols, u.data(), ldu, af.data(), ldacc);
+            tarn::ddot_lanes_path(len, xt.data(), ncols, u.data(), ldu, an.data(), ldacc, false);
+            tarn::ddot_lanes_plain(len, xt.data(), ncols, u.data(), ldu, ap.data(), ldacc);
+            EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
+            EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
+
+            // The update of every lane, zero multipliers (of both signs)
+            // leaving their lanes alone, a -0 in the block kept there.
+            auto t = tarn_test::high_entropy(tarn::lanes, 24);
+            t[3] = 0.0;
+            t[10] = -0.0;
+            auto yf = xt, yp = xt;
+            if (len > 1) yf[tarn::lanes + 3] = yp[tarn::lanes + 3] = -0.0;
+            tarn::daxpy_lanes(len, t.data(), u.data(), yf.data());
+            tarn::daxpy_lanes_plain(len, t.data(), u.data(), yp.data());
+            EXPECT_SAME_BITS(yf, yp);
+        }
+}
 } // namespace
