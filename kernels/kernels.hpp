@@ -151,6 +151,22 @@ void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* cons
 void reflect_panel(fint len, const double* u, fint m, double* const* cols);
 void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols);
 
+// Reflections k = 0..nrefl-1 applied in turn to the ncols columns x + j*ld
+// (rows 0..len-1 of each): reflection k, the vector u[k] over rows
+// start[k]..len-1 with u[k][0] its leading element, maps z to z + t*u[k]
+// with t = -(u[k]'z)/u[k][0], as reflect_panel_plain does (no update when t
+// = 0); rows above every start are not touched. Whole panels of tile_panel
+// columns take the sequence with the columns side by side (kernels/tiles.cpp).
+constexpr fint tile_panel = 16;
+void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                   idx ld, fint ncols);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                        idx ld, fint ncols, bool wide);
+void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                         idx ld, fint ncols);
+
 // A plane operation on columns of a matrix, as a sequence of them is
 // recorded for later application: with b > 0 the rotation drot(col a, col b,
 // c, s); with b < 0 the exchange of columns a and -b (dswap); with b = 0 the

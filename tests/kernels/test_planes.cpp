@@ -96,22 +96,6 @@ std::vector<Sequence> sequences(fint ncols)
     return out;
 }
 
-// Bit for bit, except that any two NaNs agree: which of two NaN operands an
-// instruction passes on is the compiler's choice of operand order, not a
-// result of the kernel.
-::testing::AssertionResult agree(const std::vector<double>& a, const std::vector<double>& b)
-{
-    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-        if (!tarn_test::same_bits(a[i], b[i])) {
-            return ::testing::AssertionFailure()
-                   << "element " << i << ": " << std::hexfloat << a[i] << " and " << b[i];
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // nrow x ncols with leading dimension ld, special values sprinkled in.
 std::vector<double> matrix(fint nrow, fint ncols, fint ld, std::uint64_t seed)
 {
@@ -138,8 +122,9 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
                 tarn::apply_planes_path(seq.ops.data(), nops, {wide.data(), ld}, nrow, true);
                 tarn::apply_planes_path(seq.ops.data(), nops, {narrow.data(), ld}, nrow, false);
                 tarn::apply_planes_plain(seq.ops.data(), nops, {plain.data(), ld}, nrow);
-                EXPECT_TRUE(agree(wide, plain)) << "the widest path the processor has";
-                EXPECT_TRUE(agree(narrow, plain)) << "the 128-bit path";
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(wide, plain))
+                    << "the widest path the processor has";
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
                 // The padding rows below nrow are not touched.
                 for (fint j = 0; j < ncols; ++j)
                     for (fint i = nrow; i < ld; ++i) {
