@@ -246,8 +246,12 @@ void dchdc_(double* a, const int32_t* lda, const int32_t* n, double* work, int32
             const int32_t* job, int32_t* info) TARN_NOEXCEPT;
 
 /* Singular value decomposition A = U*S*V' of an nrow x ncol matrix, by
- * reduction to bidiagonal form and implicitly shifted QR steps, at most 30
- * per singular value. With mn = min(nrow+1, ncol):
+ * reduction to bidiagonal form and implicitly shifted QR steps: 30 steps for
+ * each singular value, 30*mn in all, which the values share (a value may take
+ * more when others take fewer; ordinary matrices take about 1.5*mn in all).
+ * A value that has taken 30 steps goes on only while the bidiagonal matrix is
+ * finite, so a NaN or an infinity stops the steps there. With mn =
+ * min(nrow+1, ncol):
  * a      in-out (lda, ncol): A; destroyed.
  * lda    in: leading dimension of a, >= max(1, nrow).
  * nrow, ncol  in: the dimensions of A (either may be 0).

@@ -23,12 +23,17 @@
 //     rotations from both sides;
 //   - a converged value is made non-negative and moved down past the smaller
 //     converged ones, so sval ends in decreasing order.
-// At most 30 QR steps are allowed per singular value; the count restarts at
-// each convergence. A deflation or split leaves an exactly zero entry that
-// the next negligibility test finds, so at most m of them can follow one
-// another without a QR step or a convergence; more than that only happens
-// when a NaN makes every test fail, and is reported like the iteration limit,
-// so the routine ends on every input.
+// The QR steps are counted against a budget of 30 per singular value, 30 m
+// in all, which the values share: the first value of an ill-conditioned
+// matrix can take some 50 steps and the later ones a step or two. A value
+// that has taken 30 steps goes on only while the bidiagonal matrix is
+// finite: a NaN or an infinity makes every negligibility test fail and no
+// step converges, so such a matrix stops there. Either limit ends the
+// iteration with info = the order of the part left. A deflation or split
+// leaves an exactly zero entry that the next negligibility test finds, so at
+// most m of them can follow one another without a QR step or a convergence;
+// more than that only happens when a NaN makes every test fail, and is
+// reported like the limits, so the routine ends on every input.
 
 #include "linalg.hpp"
 #include "reflection.hpp"
@@ -38,10 +43,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarn {
 namespace {
-constexpr fint maxit = 30; // QR steps allowed for one singular value
+// QR steps per singular value: the average that the budget allows, and the
+// limit for one value of a bidiagonal matrix that is not finite.
+constexpr fint maxit = 30;
+
+// Whether s(1..m) and e(1..m) are all finite numbers.
+bool finite_bidiagonal(Vec<const double> s, Vec<const double> e, fint m)
+{
+    for (fint k = 1; k <= m; ++k) {
+        if (!std::isfinite(s(k)) || !std::isfinite(e(k))) return false;
+    }
+    return true;
+}
 
 // The stored reflection u = rows 1..len of column l of the view x (u(1) its
 // leading element) applied to rows 1..len of columns j1..j2: z := z + t·u
@@ -603,10 +620,12 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     };
 
     const fint mtop = m;
-    fint iter = 0;
-    fint splits = 0; // deflations and splits since the last QR step or convergence
+    const std::int64_t budget = std::int64_t(maxit) * std::max(mtop, 0);
+    std::int64_t steps = 0; // QR steps in all
+    fint iter = 0;          // QR steps for the current value
+    fint splits = 0;        // deflations and splits since the last QR step or convergence
     while (m > 0) {
-        if (iter >= maxit || splits > m) {
+        if (steps >= budget || (iter >= maxit && !finite_bidiagonal(s, e, m)) || splits > m) {
             info = m;
             flush();
             return;
@@ -729,6 +748,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             }
             e(m - 1) = f;
             ++iter;
+            ++steps;
             splits = 0;
             break;
         }

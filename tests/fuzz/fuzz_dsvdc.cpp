@@ -3,7 +3,7 @@
 // dimensions, any job (digits beyond the two it reads, negative values),
 // and data with not-a-number, infinite, huge, tiny, duplicate and constant
 // entries. Vectors that job does not ask for get arrays of no element. The
-// call must end (at most 30 QR steps per singular value), keep to the rows
+// call must end (within its budget of QR steps), keep to the rows
 // its dimensions name, and, for finite data of moderate size that
 // converge, return non-negative decreasing values with U*S*V' = A and
 // orthonormal vectors.

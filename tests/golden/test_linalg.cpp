@@ -339,7 +339,8 @@ enum class SvdKind {
     negligible,
     underflow,
     with_nan,
-    graded
+    graded,
+    geometric
 };
 
 struct SvdCase {
@@ -385,6 +386,12 @@ const SvdCase svd_cases[] = {
     {"4x2100", 4, 2100, 4, SvdKind::random, 0, 28, {0, 11}},
     {"30x2049", 30, 2049, 30, SvdKind::random, 0, 29, {0, 21}},
     {"2060x3", 2060, 3, 2060, SvdKind::random, 0, 30, {0, 11}},
+    // Matrices whose first singular value takes more than 30 QR steps: 54
+    // (near underflow) and 57 (columns graded from 1 to 1e-15); and one that
+    // never converges and spends the budget of 30 steps a value.
+    {"3x3_underflow_54_steps", 3, 3, 3, SvdKind::underflow, 0, 7, {0, 11}},
+    {"3x3_underflow_stalls", 3, 3, 3, SvdKind::underflow, 0, 75, {0, 11}},
+    {"150x150_geometric", 150, 150, 150, SvdKind::geometric, 0, 31, {0, 21}},
 };
 
 Matrix svd_matrix(const SvdCase& c)
@@ -446,6 +453,10 @@ Matrix svd_matrix(const SvdCase& c)
     case SvdKind::graded:
         for (int j = 1; j <= c.cols; ++j)
             for (int i = 1; i <= c.rows; ++i) a(i, j) = std::ldexp(a(i, j), -(j % 40));
+        break;
+    case SvdKind::geometric:
+        for (int j = 1; j <= c.cols; ++j)
+            for (int i = 1; i <= c.rows; ++i) a(i, j) *= std::pow(10.0, -15.0 * j / c.cols);
         break;
     }
     return a;

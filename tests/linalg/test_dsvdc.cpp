@@ -282,12 +282,12 @@ TEST(Dsvdc, SubnormalMatrixKeepsItsVectorsOrthonormal)
 
 // Entries near the bottom of the normal range: the rotations round in the
 // subnormal range, the superdiagonal stalls at a few units of the smallest
-// subnormal without ever becoming negligible, and 30 QR steps pass. info = 2
-// for this matrix: sval(3) has converged, and sval(1..2) with esup(1..2) are
-// a bidiagonal block with the remaining singular values. Scaling by 2^600 is
-// exact here and brings everything back to the normal range for the checks:
-// U·B·V' = A with the remaining bidiagonal B, and the converged value and the
-// singular values of B together are those of A.
+// subnormal without ever becoming negligible, and the budget of 90 QR steps
+// is spent. info = 2 for this matrix: sval(3) has converged, and sval(1..2)
+// with esup(1..2) are a bidiagonal block with the remaining singular values.
+// Scaling by 2^600 is exact here and brings everything back to the normal
+// range for the checks: U·B·V' = A with the remaining bidiagonal B, and the
+// converged value and the singular values of B together are those of A.
 TEST(Dsvdc, IterationLimitReportsTheUnconvergedPart)
 {
     const int n = 3;
@@ -327,26 +327,39 @@ TEST(Dsvdc, IterationLimitReportsTheUnconvergedPart)
                     64 * linalg_test::eps * whole.sval[0]);
 }
 
-// Two more matrices that stall near underflow, for the limit itself: the
-// first needs 29 QR steps for one of its values and still converges, the
-// second needs 30 for its first value and is reported with info = 3.
-TEST(Dsvdc, ThirtyQrStepsPerValue)
+// Three more matrices near underflow, for the budget of 30 QR steps a
+// value, 90 in all here, which the values share: the first needs 29 steps
+// for one of its values and the second 30 (which stopped it while the limit
+// applied to each value alone); both converge, to the singular values of the
+// same matrix scaled up exactly by 2^600 into the normal range. The third
+// stalls from its first value on and is reported with info = 3 once the 90
+// steps are spent.
+TEST(Dsvdc, QrStepBudgetIsShared)
 {
-    struct LimitCase {
+    struct BudgetCase {
         const char* name;
         std::uint64_t seed;
         int exponent;
         int32_t info;
     };
-    const LimitCase cases[] = {
+    const BudgetCase cases[] = {
         {"29 steps", 57, -1020, 0},
-        {"30 steps", 27, -1021, 3},
+        {"30 steps", 27, -1021, 0},
+        {"stalls", 1, -1024, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Matrix a = linalg_test::random_matrix(3, 3, c.seed);
         for (double& x : a.v) x = std::ldexp(x, c.exponent);
-        EXPECT_EQ(decompose(a, 0).info, c.info);
+        const Svd s = decompose(a, 0);
+        ASSERT_EQ(s.info, c.info);
+        if (c.info != 0) continue;
+        for (double& x : a.v) x = std::ldexp(x, 600);
+        const Svd big = decompose(a, 0);
+        ASSERT_EQ(big.info, 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::ldexp(s.sval[std::size_t(k)], 600), big.sval[std::size_t(k)],
+                        64 * linalg_test::eps * big.sval[0]);
     }
 }
 
