@@ -448,93 +448,118 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
     }
 }
 
-// The nu left vectors: the product of the stored column reflections applied
-// to the first nu columns of the identity, built from the last reflection up.
-// Reflection l (stored in column l, rows l..nrow) is applied to columns
-// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does) and then
-// column l becomes the reflection's own column e_l - u/u(1). A column j
-// receives the reflections below it one after another, and nothing else
-// happens to it in between, so the reflections go in groups: the columns
-// beyond the group take all of the group's reflections a panel at a time,
-// in one pass per reflection that first applies the update still owed to
-// the reflection before and then accumulates the products with this one,
-// row chunk by row chunk (each sum in order, over rows l..nrow from zero);
-// then the columns inside the group are formed and reflected in the plain
-// order. Every column sees the same operations in the same order as one
-// reflection at a time across all columns, and a multiplier of 0 leaves its
-// column alone, as daxpy does.
-constexpr fint reflection_group = 16;
+// ---- the singular vectors from the stored reflections -----------------------
+//
+// The nu left vectors are the product of the column reflections applied to
+// the first nu columns of the identity, built from the last reflection up:
+// reflection l (stored in column l, rows l..nrow) is applied to columns
+// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does), and then
+// column l becomes the reflection's own column e_l - u/u(1). The ncol right
+// vectors likewise from the row reflections (reflection l stored in column
+// l, rows l+1..ncol; column l then becomes e_l). Column j thus receives
+// reflections j-1, j-2, ... one after another (and nothing else in between)
+// after it is formed, and a reflection is needed only until its own column
+// is formed. So the reflections go to many columns at a time, recursively:
+// the columns beyond the reflections take them all first; of a range of
+// reflections, the upper part forms its columns, these columns then take the
+// lower part's reflections together, in order (reflect_tiles, the columns
+// side by side), and the lower part forms its columns in turn. Ranges of up
+// to `leaf` reflections go one reflection at a time. Every column sees the
+// operations of the plain order (accumulate_plain), in the same order, and a
+// multiplier of 0 leaves its column alone, as daxpy does.
+struct Accumulation {
+    Mat<double> x;       // the vectors, over the stored reflections
+    fint nrow;           // rows of the vectors
+    fint shift;          // reflection l starts at row l + shift
+    Vec<const double> d; // reflection l is stored when l <= nref and d(l) != 0
+    fint nref;
+    bool own_column; // column l becomes e_l - u/u(1) (else e_l)
 
-// Reflections le, le-1, ..., lb (those with s(l) != 0) applied to the m
-// columns j0..j0+m-1 of u.
-void reflect_group(Mat<double> u, fint nrow, fint le, fint lb, Vec<const double> s, fint j0, fint m)
-{
-    double t[panel];
-    const double* pend = nullptr; // the reflection whose update is owed, from row pl
-    fint pl = 0;
-    double tp[panel];
-    auto owe = [&](idx r0, idx len) {
-        // The owed update on rows r0..r0+len-1 (0-based from row 1).
-        for (fint q = 0; q < m; ++q) {
-            daxpy(fint(len), tp[q], pend + (r0 - (pl - 1)), u.col(j0 + q) + r0);
+    bool stored(fint l) const { return l <= nref && d(l) != 0.0; }
+
+    // Column l of the identity, or of reflection l.
+    void form(fint l) const
+    {
+        if (!own_column || !stored(l)) {
+            unit_column(x, nrow, l);
+            return;
         }
-    };
-    for (fint l = le; l >= lb; --l) {
-        if (s(l) == 0.0) continue;
-        const double* ul = u.at(l, l);
-        for (fint q = 0; q < m; ++q) t[q] = 0.0;
-        for (idx r0 = l - 1; r0 < nrow; r0 += chunk) {
-            const idx len = std::min<idx>(chunk, nrow - r0);
-            if (pend != nullptr) {
-                // The owed reflection starts below row l.
-                const idx from = std::max<idx>(r0, pl - 1);
-                if (from < r0 + len) owe(from, r0 + len - from);
+        const fint len = nrow - l + 1;
+        dscal(len, -1.0, x.at(l, l));
+        x(l, l) = 1.0 + x(l, l);
+        for (fint i = 1; i < l; ++i) x(i, l) = 0.0;
+    }
+};
+
+constexpr fint leaf = 16;       // reflections applied one at a time
+constexpr fint max_batch = 256; // reflections applied in one call
+
+// Reflections hi, hi-1, ..., lo (those stored) applied to columns c0..c1.
+void apply_down(const Accumulation& w, fint hi, fint lo, fint c0, fint c1)
+{
+    const double* u[max_batch];
+    idx start[max_batch];
+    for (fint b1 = hi; b1 >= lo; b1 -= max_batch) {
+        const fint b0 = std::max(lo, b1 - max_batch + 1);
+        const fint top = b0 + w.shift; // the highest row of the batch
+        fint nrefl = 0;
+        for (fint l = b1; l >= b0; --l) {
+            if (!w.stored(l)) continue;
+            u[nrefl] = w.x.at(l + w.shift, l);
+            start[nrefl] = idx(l) + w.shift - top;
+            ++nrefl;
+        }
+        if (top > w.nrow) continue;
+        reflect_tiles(idx(w.nrow) - top + 1, nrefl, u, start, w.x.at(top, c0), w.x.ld(),
+                      c1 - c0 + 1);
+    }
+}
+
+// Columns lo..hi formed, each with the reflections of this range below it.
+void form_range(const Accumulation& w, fint lo, fint hi)
+{
+    const fint width = hi - lo + 1;
+    if (width > leaf) {
+        // The upper part a whole number of panels, so that its columns take
+        // the lower part's reflections side by side.
+        const fint upper = std::max(leaf, width / 2 / tile_panel * tile_panel);
+        const fint mid = hi - upper;
+        form_range(w, mid + 1, hi);
+        apply_down(w, mid, lo, mid + 1, hi);
+        form_range(w, lo, mid);
+        return;
+    }
+    for (fint l = hi; l >= lo; --l) {
+        if (w.stored(l) && l < hi) {
+            reflect_columns(Mat<double>(w.x.at(l + w.shift, 1), w.x.ld()), w.nrow - l - w.shift + 1,
+                            l, l + 1, hi);
+        }
+        w.form(l);
+    }
+}
+
+// The vectors: columns nref+1..ncols start as unit vectors and take every
+// reflection, columns 1..nref are formed from the reflections; blocked =
+// false takes the plain order, reflection l applied to every later column
+// one at a time (the reference the blocked order is tested against).
+void accumulate(const Accumulation& w, fint ncols, bool blocked)
+{
+    const fint k = std::max(0, std::min(w.nref, ncols));
+    for (fint j = k + 1; j <= ncols; ++j) w.form(j);
+    if (!blocked) {
+        for (fint l = k; l >= 1; --l) {
+            if (w.stored(l) && l < ncols) {
+                reflect_columns(Mat<double>(w.x.at(l + w.shift, 1), w.x.ld()),
+                                w.nrow - l - w.shift + 1, l, l + 1, ncols);
             }
-            const double* cols[panel];
-            for (fint q = 0; q < m; ++q) cols[q] = u.col(j0 + q) + r0;
-            ddot_panel_add(fint(len), ul + (r0 - (l - 1)), m, cols, t);
+            w.form(l);
         }
-        for (fint q = 0; q < m; ++q) tp[q] = -t[q] / ul[0];
-        pend = ul;
-        pl = l;
+        return;
     }
-    if (pend != nullptr) owe(pl - 1, nrow - (pl - 1));
+    if (k < ncols) apply_down(w, k, 1, k + 1, ncols);
+    form_range(w, 1, k);
 }
 
-void accumulate_left(Mat<double> u, fint nrow, fint nu, fint ncr, Vec<const double> s)
-{
-    for (fint j = std::max(ncr, 0) + 1; j <= nu; ++j) unit_column(u, nrow, j);
-    for (fint le = ncr; le >= 1; le -= reflection_group) {
-        const fint lb = std::max(1, le - reflection_group + 1);
-        // The columns beyond the group, a panel at a time.
-        for (fint j0 = le + 1; j0 <= nu; j0 += panel)
-            reflect_group(u, nrow, le, lb, s, j0, std::min(panel, nu - j0 + 1));
-        // The columns of the group, in the plain order.
-        for (fint l = le; l >= lb; --l) {
-            if (s(l) == 0.0) {
-                unit_column(u, nrow, l);
-                continue;
-            }
-            reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, le);
-            // Column l of the reflection itself: e_l - u/u(1).
-            const fint len = nrow - l + 1;
-            dscal(len, -1.0, u.at(l, l));
-            u(l, l) = 1.0 + u(l, l);
-            for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
-        }
-    }
-}
-
-// The ncol right vectors, likewise from the stored row reflections.
-void accumulate_right(Mat<double> v, fint ncol, fint nrr, Vec<const double> e)
-{
-    for (fint l = ncol; l >= 1; --l) {
-        if (l <= nrr && e(l) != 0.0) {
-            reflect_columns(Mat<double>(v.at(l + 1, 1), v.ld()), ncol - l, l, l + 1, ncol);
-        }
-        unit_column(v, ncol, l);
-    }
-}
 // ---- the rotations of the QR steps, recorded ---------------------------------
 //
 // The QR steps never read the singular vectors, so the rotations, exchanges
@@ -606,8 +631,8 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     // so that the superdiagonal reads zero wherever the iteration is done.
     for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
 
-    if (wantu) accumulate_left(uvec, nrow, nu, ncr, s);
-    if (wantv) accumulate_right(vvec, ncol, nrr, e);
+    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, true);
+    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, true);
 
     PlaneOp record[planes_recorded];
     const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
