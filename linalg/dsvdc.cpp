@@ -330,19 +330,23 @@ void pass2(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const double* p, 
     flush();
 }
 
-// Columns up to this many take the two-pass reduction, whose multipliers t_j
-// live on the stack (16 KiB); wider matrices take four passes a step, a
-// panel of columns at a time, which needs no storage per column.
+// The two-pass reduction keeps a multiplier t_j for every column. They live
+// in sval when it has an entry for every column (ncol <= nrow + 1, every
+// matrix but a wide one): t_j is needed until column j takes its own
+// reflection, which is when s(j) is written, and every entry of sval is
+// written after the reduction. A wide matrix keeps them on the stack (16
+// KiB) up to this many columns; wider ones take four passes a step, a panel
+// of columns at a time, which needs no storage per column.
 constexpr fint fused_cols = 2048;
 
 // Reduction to upper bidiagonal form in two passes a step (above); the
 // reflections stay in a (columns), in esup (the current row) and, when
-// wanted, in uvec and vvec. work holds the row-reflection sum w.
+// wanted, in uvec and vvec. work holds the row-reflection sum w, t the
+// multipliers (ncol of them).
 void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e,
-                         Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv)
+                         Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv,
+                         double* t)
 {
-    double tbuf[fused_cols];
-    double* t = tbuf; // t[j-1]: multiplier of column j
     const fint ncr = std::min(nrow - 1, ncol);
     const fint nrr = std::max(0, std::min(ncol - 2, nrow));
     const fint last = std::max(ncr, nrr);
@@ -598,7 +602,7 @@ public:
 
 // Operations recorded at most (24 bytes each, on the stack), shared by U and
 // V when both are wanted: a few QR steps' worth at the sizes where it pays.
-constexpr fint planes_recorded = 2048;
+constexpr fint planes_recorded = 8192;
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
@@ -615,8 +619,11 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     Vec<double> e = esup;
 
     info = 0;
-    if (ncol <= fused_cols) {
-        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    if (idx(ncol) <= idx(nrow) + 1) {
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, s.data());
+    } else if (ncol <= fused_cols) {
+        double t[fused_cols];
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, t);
     } else {
         bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
     }
