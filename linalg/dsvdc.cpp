@@ -571,7 +571,8 @@ void accumulate(const Accumulation& w, fint ncols, bool blocked)
 // applied many at a time (apply_planes: a row block at a time, every element
 // receiving the same operations in the same order as column by column).
 // The record is applied when it is full and when the iteration ends,
-// converged or not.
+// converged or not. A record of one operation applies each at once to whole
+// columns (apply_planes_plain), in the plain order.
 class PlaneRecord {
     PlaneOp* ops_;
     fint cap_;
@@ -595,7 +596,11 @@ public:
     void negate(fint a) { add(PlaneOp{0.0, 0.0, a, 0}); }
     void flush()
     {
-        apply_planes(ops_, n_, x_, nrow_);
+        if (cap_ == 1) {
+            apply_planes_plain(ops_, n_, x_, nrow_);
+        } else {
+            apply_planes(ops_, n_, x_, nrow_);
+        }
         n_ = 0;
     }
 };
@@ -606,7 +611,7 @@ constexpr fint planes_recorded = 8192;
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
-           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info)
+           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked)
 {
     const fint du = job % 100 / 10;
     const fint dv = job % 10;
@@ -619,7 +624,9 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     Vec<double> e = esup;
 
     info = 0;
-    if (idx(ncol) <= idx(nrow) + 1) {
+    if (!blocked) {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    } else if (idx(ncol) <= idx(nrow) + 1) {
         bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, s.data());
     } else if (ncol <= fused_cols) {
         double t[fused_cols];
@@ -638,14 +645,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     // so that the superdiagonal reads zero wherever the iteration is done.
     for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
 
-    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, true);
-    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, true);
+    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
+    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
 
     PlaneOp record[planes_recorded];
     const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
-    PlaneRecord urec(record, ushare, uvec, nrow);
-    PlaneRecord vrec(record + (wantu ? ushare : 0), planes_recorded - (wantu ? ushare : 0), vvec,
-                     ncol);
+    PlaneRecord urec(record, blocked ? ushare : 1, uvec, nrow);
+    PlaneRecord vrec(record + (wantu ? ushare : 0),
+                     blocked ? planes_recorded - (wantu ? ushare : 0) : 1, vvec, ncol);
     auto flush = [&]() {
         if (wantu) urec.flush();
         if (wantv) vrec.flush();
