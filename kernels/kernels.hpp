@@ -167,24 +167,30 @@ void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* 
 void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
                          idx ld, fint ncols);
 
-// A plane operation on columns of a matrix, as a sequence of them is
-// recorded for later application: with b > 0 the rotation drot(col a, col b,
-// c, s); with b < 0 the exchange of columns a and -b (dswap); with b = 0 the
-// change of sign of column a (dscal by -1). The columns count from 1.
-struct PlaneOp {
-    double c, s;
-    fint a, b;
+// A run of plane operations on columns of a matrix, as a sequence of them is
+// recorded for later application: operation q (q = 0..n-1) acts on columns
+// a + q*da and b + q*db (counting from 1), as the rotation drot(col, col',
+// c, s) with c = cs[2q] and s = cs[2q+1], as the exchange of the two columns
+// (dswap), or as the change of sign of the first (dscal by -1; b unused).
+// A QR step makes one run of rotations along a chain (da = db = 1, b = a +
+// 1), 16 bytes an operation.
+enum class Plane : fint { rotation, exchange, sign };
+struct PlaneRun {
+    Plane kind;
+    fint n;
+    fint a, da, b, db;
+    const double* cs;
 };
 
-// ops[0..nops-1] applied in order to rows 1..nrow of x: every element sees
+// runs[0..nruns-1] applied in order to rows 1..nrow of x: every element sees
 // the operations of apply_planes_plain (one at a time, each on whole
 // columns, through drot, dswap and dscal) in the same order and with the
 // same arithmetic. Row blocks that stay in cache take all of them in turn.
-void apply_planes(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+void apply_planes(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
 // The same with the choice of path: wide = false keeps to the 128-bit code
 // even where the processor has AVX2 (for the test that the two agree).
-void apply_planes_path(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow, bool wide);
-void apply_planes_plain(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, bool wide);
+void apply_planes_plain(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
 
 } // namespace tarn
 

@@ -569,45 +569,78 @@ void accumulate(const Accumulation& w, fint ncols, bool blocked)
 // The QR steps never read the singular vectors, so the rotations, exchanges
 // and changes of sign that they owe to U and V are recorded in order and
 // applied many at a time (apply_planes: a row block at a time, every element
-// receiving the same operations in the same order as column by column).
-// The record is applied when it is full and when the iteration ends,
-// converged or not. A record of one operation applies each at once to whole
-// columns (apply_planes_plain), in the plain order.
+// receiving the same operations in the same order as column by column), so
+// that a row block takes several QR steps while it stays in cache. The
+// record keeps runs of operations whose columns advance evenly (a QR step's
+// rotations (k, k+1), (k+1, k+2), ... are one run) and the rotations' c and
+// s, 16 bytes an operation. It is applied when it is full and when the
+// iteration ends, converged or not. A record of one operation applies each
+// at once to whole columns (apply_planes_plain), in the plain order.
 class PlaneRecord {
-    PlaneOp* ops_;
-    fint cap_;
-    fint n_ = 0;
+    double* cs_; // c and s of the rotations recorded
+    fint cap_;   // rotations that cs_ holds
+    PlaneRun* runs_;
+    fint maxruns_;
+    fint nrot_ = 0, nruns_ = 0;
     Mat<double> x_;
     fint nrow_;
 
-    void add(const PlaneOp& op)
+    void add(Plane kind, fint a, fint b, double c, double s)
     {
-        ops_[n_++] = op;
-        if (n_ == cap_) flush();
+        const bool rot = kind == Plane::rotation;
+        if (nruns_ > 0) {
+            PlaneRun& r = runs_[nruns_ - 1];
+            if (r.kind == kind) {
+                if (r.n == 1) {
+                    r.da = a - r.a;
+                    r.db = b - r.b;
+                }
+                if (a == r.a + r.n * r.da && b == r.b + r.n * r.db) {
+                    ++r.n;
+                    add_values(rot, c, s);
+                    return;
+                }
+            }
+        }
+        runs_[nruns_++] = PlaneRun{kind, 1, a, 0, b, 0, cs_ + 2 * nrot_};
+        add_values(rot, c, s);
+    }
+    void add_values(bool rot, double c, double s)
+    {
+        if (rot) {
+            cs_[2 * nrot_] = c;
+            cs_[2 * nrot_ + 1] = s;
+            ++nrot_;
+        }
+        if (nrot_ == cap_ || nruns_ == maxruns_) flush();
     }
 
 public:
-    PlaneRecord(PlaneOp* ops, fint cap, Mat<double> x, fint nrow)
-        : ops_(ops), cap_(cap), x_(x), nrow_(nrow)
+    PlaneRecord(double* cs, fint cap, PlaneRun* runs, fint maxruns, Mat<double> x, fint nrow)
+        : cs_(cs), cap_(cap), runs_(runs), maxruns_(maxruns), x_(x), nrow_(nrow)
     {
     }
-    void rotate(fint a, fint b, double c, double s) { add(PlaneOp{c, s, a, b}); }
-    void exchange(fint a, fint b) { add(PlaneOp{0.0, 0.0, a, -b}); }
-    void negate(fint a) { add(PlaneOp{0.0, 0.0, a, 0}); }
+    void rotate(fint a, fint b, double c, double s) { add(Plane::rotation, a, b, c, s); }
+    void exchange(fint a, fint b) { add(Plane::exchange, a, b, 0.0, 0.0); }
+    void negate(fint a) { add(Plane::sign, a, 0, 0.0, 0.0); }
     void flush()
     {
         if (cap_ == 1) {
-            apply_planes_plain(ops_, n_, x_, nrow_);
+            apply_planes_plain(runs_, nruns_, x_, nrow_);
         } else {
-            apply_planes(ops_, n_, x_, nrow_);
+            apply_planes(runs_, nruns_, x_, nrow_);
         }
-        n_ = 0;
+        nrot_ = 0;
+        nruns_ = 0;
     }
 };
 
-// Operations recorded at most (24 bytes each, on the stack), shared by U and
-// V when both are wanted: a few QR steps' worth at the sizes where it pays.
-constexpr fint planes_recorded = 8192;
+// Rotations recorded at most (16 bytes each, on the stack), shared by U and
+// V when both are wanted: several QR steps' worth at the sizes where it
+// pays; and runs at most (a QR step makes one for U and one for V, a
+// convergence up to three).
+constexpr fint planes_recorded = 14336;
+constexpr fint runs_recorded = 1024;
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
@@ -648,11 +681,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
     if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
 
-    PlaneOp record[planes_recorded];
+    double cs[2 * planes_recorded];
+    PlaneRun runs[runs_recorded];
     const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
-    PlaneRecord urec(record, blocked ? ushare : 1, uvec, nrow);
-    PlaneRecord vrec(record + (wantu ? ushare : 0),
-                     blocked ? planes_recorded - (wantu ? ushare : 0) : 1, vvec, ncol);
+    const fint rshare = wantu && wantv ? runs_recorded / 2 : runs_recorded;
+    const fint vfrom = wantu ? ushare : 0, vruns = wantu ? rshare : 0;
+    PlaneRecord urec(cs, blocked ? ushare : 1, runs, rshare, uvec, nrow);
+    PlaneRecord vrec(cs + 2 * vfrom, blocked ? planes_recorded - vfrom : 1, runs + vruns,
+                     runs_recorded - vruns, vvec, ncol);
     auto flush = [&]() {
         if (wantu) urec.flush();
         if (wantv) vrec.flush();

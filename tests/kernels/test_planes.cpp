@@ -4,9 +4,11 @@
 // counts around the register groups and beyond one row block; sequences of
 // chained rotations as one QR step makes them, chains broken by exchanges
 // and changes of sign, rotations against one fixed column as a split makes
-// them, chains that come back to a column, short and single operations; and
-// columns holding zeros of both signs, infinities, NaNs, huge, tiny and
-// subnormal values (any two NaNs agree). The kernel is internal, so this executable compiles its
+// them, chains that come back to a column, short and single operations,
+// each sequence given as runs of one operation and as runs whose columns
+// advance evenly, as the record makes them; and columns holding zeros of
+// both signs, infinities, NaNs, huge, tiny and subnormal values (any two
+// NaNs agree). The kernel is internal, so this executable compiles its
 // sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
@@ -18,7 +20,51 @@
 
 namespace {
 using tarn::fint;
-using tarn::PlaneOp;
+using tarn::Plane;
+using tarn::PlaneRun;
+
+// One operation: with b > 0 the rotation of columns a and b by c and s, with
+// b < 0 the exchange of columns a and -b, with b = 0 the change of sign of
+// column a.
+struct PlaneOp {
+    double c, s;
+    fint a, b;
+};
+
+// The operations as runs: each alone, or grouped into runs whose columns
+// advance evenly (the c and s of the rotations in cs, in order).
+std::vector<PlaneRun> as_runs(const std::vector<PlaneOp>& ops, bool grouped,
+                              std::vector<double>& cs)
+{
+    cs.clear();
+    for (const PlaneOp& op : ops) {
+        if (op.b > 0) {
+            cs.push_back(op.c);
+            cs.push_back(op.s);
+        }
+    }
+    std::vector<PlaneRun> runs;
+    std::size_t r = 0;
+    for (const PlaneOp& op : ops) {
+        const Plane kind = op.b > 0 ? Plane::rotation : op.b < 0 ? Plane::exchange : Plane::sign;
+        const fint b = op.b < 0 ? -op.b : op.b;
+        const double* at = cs.data() + 2 * r;
+        if (kind == Plane::rotation) ++r;
+        if (grouped && !runs.empty() && runs.back().kind == kind) {
+            PlaneRun& last = runs.back();
+            if (last.n == 1) {
+                last.da = op.a - last.a;
+                last.db = b - last.b;
+            }
+            if (op.a == last.a + last.n * last.da && b == last.b + last.n * last.db) {
+                ++last.n;
+                continue;
+            }
+        }
+        runs.push_back(PlaneRun{kind, 1, op.a, 0, b, 0, at});
+    }
+    return runs;
+}
 
 struct Sequence {
     const char* name;
@@ -117,14 +163,19 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
                              ", nrow " + std::to_string(nrow));
                 const fint ld = nrow + 3;
                 const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
-                auto wide = a0, narrow = a0, plain = a0;
-                const fint nops = fint(seq.ops.size());
-                tarn::apply_planes_path(seq.ops.data(), nops, {wide.data(), ld}, nrow, true);
-                tarn::apply_planes_path(seq.ops.data(), nops, {narrow.data(), ld}, nrow, false);
-                tarn::apply_planes_plain(seq.ops.data(), nops, {plain.data(), ld}, nrow);
+                std::vector<double> cs1, cs2;
+                const auto single = as_runs(seq.ops, false, cs1);
+                const auto grouped = as_runs(seq.ops, true, cs2);
+                const fint n1 = fint(single.size()), n2 = fint(grouped.size());
+                auto wide = a0, narrow = a0, alone = a0, plain = a0;
+                tarn::apply_planes_path(grouped.data(), n2, {wide.data(), ld}, nrow, true);
+                tarn::apply_planes_path(grouped.data(), n2, {narrow.data(), ld}, nrow, false);
+                tarn::apply_planes(single.data(), n1, {alone.data(), ld}, nrow);
+                tarn::apply_planes_plain(single.data(), n1, {plain.data(), ld}, nrow);
                 EXPECT_TRUE(tarn_test::same_bits_but_nans(wide, plain))
                     << "the widest path the processor has";
                 EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(alone, plain)) << "runs of one";
                 // The padding rows below nrow are not touched.
                 for (fint j = 0; j < ncols; ++j)
                     for (fint i = nrow; i < ld; ++i) {
