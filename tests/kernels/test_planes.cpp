@@ -4,7 +4,9 @@
 // counts around the register groups and beyond one row block; sequences of
 // chained rotations as one QR step makes them, chains broken by exchanges
 // and changes of sign, rotations against one fixed column as a split makes
-// them, chains that come back to a column, short and single operations,
+// them, steps on a shrinking block with the exchanges and changes of sign
+// of converging values between them (some of which the next steps must
+// wait for), chains that come back to a column, short and single operations,
 // each sequence given as runs of one operation and as runs whose columns
 // advance evenly, as the record makes them; and columns holding zeros of
 // both signs, infinities, NaNs, huge, tiny and subnormal values (any two
@@ -101,6 +103,21 @@ std::vector<Sequence> sequences(fint ncols)
         mixed.ops.push_back(PlaneOp{0.0, 0.0, 2, -1});
     }
     out.push_back(mixed);
+
+    // QR steps on a block that shrinks as values converge, each convergence
+    // changing a sign and moving its value down past the smaller ones (on
+    // columns no later step touches), now and then a sign inside the block
+    // that the next step must wait for.
+    Sequence converging{"steps_and_convergences", {}};
+    for (fint m = ncols; m >= 2; --m) {
+        for (int step = 0; step < 1 + m % 3; ++step)
+            for (fint k = 1 + m % 2; k < m; ++k) converging.ops.push_back(rot(k, k + 1, angle()));
+        converging.ops.push_back(PlaneOp{0.0, 0.0, m, 0});
+        for (fint k = m; k < std::min(ncols, m + 3); ++k)
+            converging.ops.push_back(PlaneOp{0.0, 0.0, k, -(k + 1)});
+        if (m % 5 == 0) converging.ops.push_back(PlaneOp{0.0, 0.0, m / 2, 0});
+    }
+    out.push_back(converging);
 
     Sequence split{"fixed_column_and_back", {}};
     for (fint k = 3; k <= ncols; ++k) split.ops.push_back(rot(k, 2, angle()));
