@@ -95,6 +95,10 @@ void ddot_panel_plain(fint len, const double* u, fint m, const double* const* co
 // ddot_panel continued from given partial sums (a dot product taken in
 // pieces, in order, has the bits of the whole).
 void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols,
+                         double* acc, bool wide);
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
                           double* acc);
 

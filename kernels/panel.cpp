@@ -18,10 +18,12 @@
 // decomposition) has a second form for processors with AVX2, four elements
 // to a register instead of two; it is chosen at run time, and since every
 // lane does the IEEE arithmetic of its own element (no fused multiply-add is
-// enabled), both forms give the same bits, which the tests check. So has the
-// kernel of many dot products with a block of sixteen vectors held row by
-// row (ddot_lanes, the products of the hat diagonal): there the sixteen sums
-// of one vector are the lanes, each still summed in order.
+// enabled), both forms give the same bits, which the tests check. So have
+// the products of eight columns with one vector (the eight sums two
+// registers wide, the columns transposed four rows at a time in registers)
+// and the kernel of many dot products with a block of sixteen vectors held
+// row by row (ddot_lanes, the products of the hat diagonal), where the
+// sixteen sums of one vector are the lanes; each sum still runs in order.
 
 #include "kernels.hpp"
 
@@ -284,6 +286,51 @@ __attribute__((target("avx2"))) void lanes_avx2(idx len, const double* xt, fint 
     if (j < ncols) lanes_128(len, xt, 1, u + j * ldu, ldu, acc + j * ldacc, ldacc);
 }
 
+// dots_fixed<8> with the eight sums in two registers: four rows of the eight
+// columns are loaded and transposed in registers (two 4 x 4 blocks), so that
+// each register holds one row of four columns, and each row's products are
+// then added to the sums in order, one row after another. The rows that make
+// no group of four go one at a time.
+__attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const double* const* c,
+                                                double* dots)
+{
+    typedef long long index __attribute__((vector_size(32)));
+    const double* p[8];
+    for (int j = 0; j < 8; ++j) p[j] = c[j];
+    quad lo = load4(dots), hi = load4(dots + 4);
+    idx i = 0;
+    for (; i + 4 <= len; i += 4) {
+        quad r[8];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            const quad a0 = load4(p[4 * h] + i), a1 = load4(p[4 * h + 1] + i);
+            const quad a2 = load4(p[4 * h + 2] + i), a3 = load4(p[4 * h + 3] + i);
+            const quad t0 = __builtin_shuffle(a0, a1, index{0, 4, 2, 6});
+            const quad t1 = __builtin_shuffle(a0, a1, index{1, 5, 3, 7});
+            const quad t2 = __builtin_shuffle(a2, a3, index{0, 4, 2, 6});
+            const quad t3 = __builtin_shuffle(a2, a3, index{1, 5, 3, 7});
+            r[h] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});     // row i
+            r[2 + h] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5}); // row i+1
+            r[4 + h] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7}); // row i+2
+            r[6 + h] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7}); // row i+3
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const quad v = {u[i + k], u[i + k], u[i + k], u[i + k]};
+            lo = lo + v * r[2 * k];
+            hi = hi + v * r[2 * k + 1];
+        }
+    }
+    double s[8];
+    std::memcpy(s, &lo, sizeof lo);
+    std::memcpy(s + 4, &hi, sizeof hi);
+    for (; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < 8; ++j) s[j] += ui * p[j][i];
+    }
+    std::memcpy(dots, s, sizeof s);
+}
+
 bool have_avx2()
 {
     return __builtin_cpu_supports("avx2");
@@ -295,6 +342,7 @@ bool have_avx2()
 }
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
 void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
+void dots8_avx2(idx, const double*, const double* const*, double*) {}
 #endif
 
 template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
@@ -359,17 +407,26 @@ template <int M> struct Axpys {
 };
 } // namespace
 
+void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols, double* acc,
+                         bool wide)
+{
+    if (len <= 0) return;
+    if (m == panel && wide && have_avx2()) {
+        dots8_avx2(idx(len), u, cols, acc);
+    } else {
+        dispatch<Dots>(m, idx(len), u, cols, acc);
+    }
+}
+
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots)
 {
     for (fint j = 0; j < m; ++j) dots[j] = 0.0;
-    if (len <= 0) return;
-    dispatch<Dots>(m, idx(len), u, cols, dots);
+    ddot_panel_add_path(len, u, m, cols, dots, true);
 }
 
 void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc)
 {
-    if (len <= 0) return;
-    dispatch<Dots>(m, idx(len), u, cols, acc);
+    ddot_panel_add_path(len, u, m, cols, acc, true);
 }
 
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)

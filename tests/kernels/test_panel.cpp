@@ -1,11 +1,11 @@
 // The panel kernels (several columns at once) against their plain forms,
 // one column at a time through the single-vector kernels, bit for bit: every
 // panel width 1..8, lengths around the unrolling and the chunks, and data
-// with zeros of both signs, infinities and zero multipliers. The block
-// kernel is checked on both of its paths, 128-bit and (where the processor
-// has it) AVX2. The kernels
-// are internal to the library, so this executable compiles their sources
-// itself instead of loading libtarn.
+// with zeros of both signs, infinities and zero multipliers. The products
+// of eight columns, the block kernel and the lanes kernels are checked on
+// both of their paths, 128-bit and (where the processor has it) AVX2. The
+// kernels are internal to the library, so this executable compiles their
+// sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
@@ -56,10 +56,13 @@ TEST(Panel, ReductionsMatchOneColumnAtATime)
             EXPECT_SAME_BITS_N(fast, plain, std::size_t(m));
 
             const auto start = tarn_test::high_entropy(std::size_t(m), 99);
-            for (int kind = 0; kind < 3; ++kind) {
+            for (int kind = 0; kind < 4; ++kind) {
                 for (fint q = 0; q < m; ++q) fast[q] = plain[q] = start[std::size_t(q)];
                 if (kind == 0) {
                     tarn::ddot_panel_add(len, u.data(), m, c.cptr(), fast);
+                    tarn::ddot_panel_add_plain(len, u.data(), m, c.cptr(), plain);
+                } else if (kind == 3) {
+                    tarn::ddot_panel_add_path(len, u.data(), m, c.cptr(), fast, false);
                     tarn::ddot_panel_add_plain(len, u.data(), m, c.cptr(), plain);
                 } else if (kind == 1) {
                     tarn::dsumsq_panel_add(len, m, c.cptr(), fast);
