@@ -641,59 +641,17 @@ public:
 // convergence up to three).
 constexpr fint planes_recorded = 14336;
 constexpr fint runs_recorded = 1024;
-} // namespace
-
-void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
-           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked)
+// The QR steps on the bidiagonal s(1..m), e(1..m) of a matrix with nrow rows
+// and ncol columns, the operations owed to U recorded in ur and those owed
+// to V in vr (when not null). Returns info: 0, or the order of the part
+// that did not converge.
+fint iterate(Vec<double> s, Vec<double> e, fint m, fint nrow, fint ncol, PlaneRecord* ur,
+             PlaneRecord* vr)
 {
-    const fint du = job % 100 / 10;
-    const fint dv = job % 10;
-    const bool wantu = du != 0;
-    const bool wantv = dv != 0;
-    const fint nu = du == 1 ? nrow : std::min(nrow, ncol);
-    const fint ncr = std::min(nrow - 1, ncol);
-    const fint nrr = std::max(0, std::min(ncol - 2, nrow));
-    Vec<double> s = sval;
-    Vec<double> e = esup;
-
-    info = 0;
-    if (!blocked) {
-        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
-    } else if (idx(ncol) <= idx(nrow) + 1) {
-        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, s.data());
-    } else if (ncol <= fused_cols) {
-        double t[fused_cols];
-        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, t);
-    } else {
-        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
-    }
-
-    // The bidiagonal matrix of order m; for a wide A its last row is zero.
-    fint m = std::min(nrow + 1, ncol);
-    if (ncr < ncol && nrow >= 1) s(ncr + 1) = a(ncr + 1, ncr + 1);
-    if (nrow < m) s(m) = 0.0;
-    if (nrr + 1 < m) e(nrr + 1) = a(nrr + 1, m);
-    if (m >= 1) e(m) = 0.0;
-    // A wide A leaves part of its last row reflection beyond e(m): clear it,
-    // so that the superdiagonal reads zero wherever the iteration is done.
-    for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
-
-    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
-    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
-
-    double cs[2 * planes_recorded];
-    PlaneRun runs[runs_recorded];
-    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
-    const fint rshare = wantu && wantv ? runs_recorded / 2 : runs_recorded;
-    const fint vfrom = wantu ? ushare : 0, vruns = wantu ? rshare : 0;
-    PlaneRecord urec(cs, blocked ? ushare : 1, runs, rshare, uvec, nrow);
-    PlaneRecord vrec(cs + 2 * vfrom, blocked ? planes_recorded - vfrom : 1, runs + vruns,
-                     runs_recorded - vruns, vvec, ncol);
     auto flush = [&]() {
-        if (wantu) urec.flush();
-        if (wantv) vrec.flush();
+        if (ur != nullptr) ur->flush();
+        if (vr != nullptr) vr->flush();
     };
-
     const fint mtop = m;
     const std::int64_t budget = std::int64_t(maxit) * std::max(mtop, 0);
     std::int64_t steps = 0; // QR steps in all
@@ -701,9 +659,8 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     fint splits = 0;        // deflations and splits since the last QR step or convergence
     while (m > 0) {
         if (steps >= budget || (iter >= maxit && !finite_bidiagonal(s, e, m)) || splits > m) {
-            info = m;
             flush();
-            return;
+            return m;
         }
 
         // l: the largest index below m with a negligible e(l), 0 if none.
@@ -758,7 +715,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                     f = -si * e(k - 1);
                     e(k - 1) = co * e(k - 1);
                 }
-                if (wantv) vrec.rotate(k, m, co, si);
+                if (vr != nullptr) vr->rotate(k, m, co, si);
             }
             ++splits;
             break;
@@ -775,7 +732,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 f = -si * e(k);
                 e(k) = co * e(k);
                 // Row nrow+1 of a wide A's bidiagonal form has no left vector.
-                if (wantu && k <= nrow) urec.rotate(k, l - 1, co, si);
+                if (ur != nullptr && k <= nrow) ur->rotate(k, l - 1, co, si);
             }
             ++splits;
             break;
@@ -812,14 +769,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 e(k) = co * e(k) - si * s(k);
                 g = si * s(k + 1);
                 s(k + 1) = co * s(k + 1);
-                if (wantv) vrec.rotate(k, k + 1, co, si);
+                if (vr != nullptr) vr->rotate(k, k + 1, co, si);
                 drotg(f, g, co, si);
                 s(k) = f;
                 f = co * e(k) + si * s(k + 1);
                 s(k + 1) = -si * e(k) + co * s(k + 1);
                 g = si * e(k + 1);
                 e(k + 1) = co * e(k + 1);
-                if (wantu && k < nrow) urec.rotate(k, k + 1, co, si);
+                if (ur != nullptr && k < nrow) ur->rotate(k, k + 1, co, si);
             }
             e(m - 1) = f;
             ++iter;
@@ -832,12 +789,12 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             // smaller converged values below it.
             if (!(s(l) >= 0.0)) {
                 s(l) = -s(l);
-                if (wantv) vrec.negate(l);
+                if (vr != nullptr) vr->negate(l);
             }
             while (l < mtop && s(l) < s(l + 1)) {
                 std::swap(s(l), s(l + 1));
-                if (wantv && l < ncol) vrec.exchange(l, l + 1);
-                if (wantu && l < nrow) urec.exchange(l, l + 1);
+                if (vr != nullptr && l < ncol) vr->exchange(l, l + 1);
+                if (ur != nullptr && l < nrow) ur->exchange(l, l + 1);
                 ++l;
             }
             iter = 0;
@@ -848,6 +805,79 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
         }
     }
     flush();
+    return 0;
+}
+} // namespace
+
+void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
+           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked)
+{
+    const fint du = job % 100 / 10;
+    const fint dv = job % 10;
+    const bool wantu = du != 0;
+    const bool wantv = dv != 0;
+    const fint nu = du == 1 ? nrow : std::min(nrow, ncol);
+    const fint ncr = std::min(nrow - 1, ncol);
+    const fint nrr = std::max(0, std::min(ncol - 2, nrow));
+    Vec<double> s = sval;
+    Vec<double> e = esup;
+
+    info = 0;
+    if (!blocked) {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    } else if (idx(ncol) <= idx(nrow) + 1) {
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, s.data());
+    } else if (ncol <= fused_cols) {
+        double t[fused_cols];
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, t);
+    } else {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    }
+
+    // The bidiagonal matrix of order m; for a wide A its last row is zero.
+    fint m = std::min(nrow + 1, ncol);
+    if (ncr < ncol && nrow >= 1) s(ncr + 1) = a(ncr + 1, ncr + 1);
+    if (nrow < m) s(m) = 0.0;
+    if (nrr + 1 < m) e(nrr + 1) = a(nrr + 1, m);
+    if (m >= 1) e(m) = 0.0;
+    // A wide A leaves part of its last row reflection beyond e(m): clear it,
+    // so that the superdiagonal reads zero wherever the iteration is done.
+    for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
+
+    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
+    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
+
+    double cs[2 * planes_recorded];
+    PlaneRun runs[runs_recorded];
+
+    if (blocked && wantu && wantv && 2 * idx(m) <= idx(planes_recorded)) {
+        // Both sets of vectors: the steps twice, from the same bidiagonal
+        // (kept at the end of the record), the first time for U and the
+        // second for V, so that each takes the whole record. The steps read
+        // nothing but s and e, so they repeat to the bit.
+        double* keep = cs + 2 * (idx(planes_recorded) - m);
+        for (fint k = 1; k <= m; ++k) {
+            keep[k - 1] = s(k);
+            keep[m + k - 1] = e(k);
+        }
+        const fint cap = planes_recorded - m;
+        PlaneRecord urec(cs, cap, runs, runs_recorded, uvec, nrow);
+        iterate(s, e, m, nrow, ncol, &urec, nullptr);
+        for (fint k = 1; k <= m; ++k) {
+            s(k) = keep[k - 1];
+            e(k) = keep[m + k - 1];
+        }
+        PlaneRecord vrec(cs, cap, runs, runs_recorded, vvec, ncol);
+        info = iterate(s, e, m, nrow, ncol, nullptr, &vrec);
+        return;
+    }
+    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
+    const fint rshare = wantu && wantv ? runs_recorded / 2 : runs_recorded;
+    const fint vfrom = wantu ? ushare : 0, vruns = wantu ? rshare : 0;
+    PlaneRecord urec(cs, blocked ? ushare : 1, runs, rshare, uvec, nrow);
+    PlaneRecord vrec(cs + 2 * vfrom, blocked ? planes_recorded - vfrom : 1, runs + vruns,
+                     runs_recorded - vruns, vvec, ncol);
+    info = iterate(s, e, m, nrow, ncol, wantu ? &urec : nullptr, wantv ? &vrec : nullptr);
 }
 } // namespace tarn
 
