@@ -294,7 +294,6 @@ __attribute__((target("avx2"))) void lanes_avx2(idx len, const double* xt, fint 
 __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const double* const* c,
                                                 double* dots)
 {
-    typedef long long index __attribute__((vector_size(32)));
     const double* p[8];
     for (int j = 0; j < 8; ++j) p[j] = c[j];
     quad lo = load4(dots), hi = load4(dots + 4);
@@ -305,14 +304,14 @@ __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const 
         for (int h = 0; h < 2; ++h) {
             const quad a0 = load4(p[4 * h] + i), a1 = load4(p[4 * h + 1] + i);
             const quad a2 = load4(p[4 * h + 2] + i), a3 = load4(p[4 * h + 3] + i);
-            const quad t0 = __builtin_shuffle(a0, a1, index{0, 4, 2, 6});
-            const quad t1 = __builtin_shuffle(a0, a1, index{1, 5, 3, 7});
-            const quad t2 = __builtin_shuffle(a2, a3, index{0, 4, 2, 6});
-            const quad t3 = __builtin_shuffle(a2, a3, index{1, 5, 3, 7});
-            r[h] = __builtin_shuffle(t0, t2, index{0, 1, 4, 5});     // row i
-            r[2 + h] = __builtin_shuffle(t1, t3, index{0, 1, 4, 5}); // row i+1
-            r[4 + h] = __builtin_shuffle(t0, t2, index{2, 3, 6, 7}); // row i+2
-            r[6 + h] = __builtin_shuffle(t1, t3, index{2, 3, 6, 7}); // row i+3
+            const quad t0 = __builtin_shufflevector(a0, a1, 0, 4, 2, 6);
+            const quad t1 = __builtin_shufflevector(a0, a1, 1, 5, 3, 7);
+            const quad t2 = __builtin_shufflevector(a2, a3, 0, 4, 2, 6);
+            const quad t3 = __builtin_shufflevector(a2, a3, 1, 5, 3, 7);
+            r[h] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);     // row i
+            r[2 + h] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5); // row i+1
+            r[4 + h] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7); // row i+2
+            r[6 + h] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7); // row i+3
         }
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
