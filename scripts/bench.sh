@@ -15,7 +15,8 @@
 #   mgcv; none named runs them all. A family not run keeps the results of
 #   its last run (in build/bench/results), so that a few families can be
 #   measured again and the report rewritten. TARN_BENCH_FILTER (a benchmark
-#   name regex, default all) narrows the benchmarks of the families run.
+#   name regex, default all) narrows the benchmarks of the families run;
+#   TARN_BENCH_CORE (default the last) is the core they are pinned to.
 set -eu
 cd "$(dirname "$0")/.."
 filter=${TARN_BENCH_FILTER:-.}
@@ -52,7 +53,7 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 results=$build/results
 mkdir -p "$results"
 pin=
-if command -v taskset >/dev/null 2>&1; then pin="taskset -c $(($(nproc) - 1))"; fi
+if command -v taskset >/dev/null 2>&1; then pin="taskset -c ${TARN_BENCH_CORE:-$(($(nproc) - 1))}"; fi
 run() { # name executable [env...]
   name=$1
   exe=$2

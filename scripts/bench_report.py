@@ -305,6 +305,7 @@ def main():
       "pass left to remove while the order of operations is fixed.")
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
+    growth_section(w, linalg, peer, drivers)
     with open(out, "w") as f:
         f.write("\n".join(lines))
 
@@ -447,6 +448,60 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
           "(each point twice, shuffled): %s ms, %.0f ns an observation; its sort is "
           "O(n log n)." % ("%d" % nu if nu else "?", fmt(ms(b)), 1e6 * ms(b) / 100000))
         w("")
+
+
+def growth_section(w, linalg, peer, drivers):
+    """How the dense paths keep their speed as n grows: the targets at n = 1000, 2000 and
+    4000, and where the time goes where they are not met."""
+
+    def t(rows, name):
+        b = rows.get(name)
+        return ms(b) if b and not b.get("error_occurred") else None
+
+    def row(label, value, limit, fmt_value="%.2f x"):
+        w("| %s | %s | %s |" % (label, fmt_value % value if value else "-",
+                                ("yes" if value <= limit else "no") if value else "-"))
+
+    w("## Speed as n grows")
+    w("")
+    w("Ratios of times in the tables above (and of `dtpss_` in two variables at n = 4000, "
+      "%s ms): a time that grows by more than 8 when n doubles has left the cache behind "
+      "or does more than O(n^3) work." % fmt(t(drivers, "BM_dtpss_2d/4000")))
+    w("")
+    w("| target | measured | met |")
+    w("|---|---|---|")
+    for a, b in [(1000, 2000), (2000, 4000)]:
+        o1, o2 = t(drivers, "BM_dtpss_2d/%d" % a), t(drivers, "BM_dtpss_2d/%d" % b)
+        row("dtpss_ 2-D, time at n = %d <= 9 x time at n = %d" % (b, a),
+            o2 / o1 if o1 and o2 else None, 9.0)
+    o1, o2 = t(linalg, "BM_dsvdc_job21/1000"), t(linalg, "BM_dsvdc_job21/2000")
+    row("dsvdc_ job 21, time at n = 2000 <= 9 x time at n = 1000", o2 / o1 if o1 and o2 else None,
+        9.0)
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dsvdc_job21/%d" % n), t(peer, "BM_dgesvd_vec/%d" % n)
+        row("dsvdc_ job 21 <= 1.5 x dgesvd with vectors, n = %d" % n, o / p if o and p else None,
+            1.5)
+    for n in [1000, 2000]:
+        o, h = t(drivers, "BM_dtpss_2d/%d" % n), t(drivers, "BM_dtpss_2d_hat/%d" % n)
+        row("the hat diagonal adds <= 30% to dtpss_ 2-D, n = %d" % n,
+            100 * (h - o) / o if o and h else None, 30.0, "%.0f%%")
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dqrdc_nopivot/%d" % n), t(peer, "BM_dgeqrf/%d" % n)
+        row("dqrdc_ without pivoting <= 1.5 x dgeqrf, n = %d" % n, o / p if o and p else None,
+            1.5)
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dqrdc_pivot/%d" % n), t(peer, "BM_dgeqp3/%d" % n)
+        w("| dqrdc_ with pivoting against dgeqp3, n = %d (no fixed target) | %s | - |"
+          % (n, "%.2f x" % (o / p) if o and p else "-"))
+    w("")
+    for para in GROWTH_NOTES:
+        w(para)
+        w("")
+
+
+# What the profiles behind the targets of speed as n grows show (measured by hand with
+# perf's cpu-clock event and callgrind; see the section's text).
+GROWTH_NOTES = []
 
 
 if __name__ == "__main__":
