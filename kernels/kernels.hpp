@@ -87,6 +87,12 @@ inline fint idamin(fint n, const double* x) { return idamin(n, unit(x)); }
 // the kernels above and are the reference the fast forms are tested against.
 constexpr fint panel = 8;
 
+// Whether the kernels take their 256-bit forms: the processor has AVX2 and
+// the library was not built with TARN_PORTABLE (which keeps every kernel to
+// its 128-bit form, so that a test run shows the results do not depend on
+// the processor). Both forms give the same bits.
+bool have_avx2();
+
 // dots[j] = ddot(len, u, cols[j]), j = 0..m-1.
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots);
 void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots);

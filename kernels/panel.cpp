@@ -329,16 +329,7 @@ __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const 
     }
     std::memcpy(dots, s, sizeof s);
 }
-
-bool have_avx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
 #else
-bool have_avx2()
-{
-    return false;
-}
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
 void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
 void dots8_avx2(idx, const double*, const double* const*, double*) {}
@@ -405,6 +396,15 @@ template <int M> struct Axpys {
     }
 };
 } // namespace
+
+bool have_avx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TARN_PORTABLE)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols, double* acc,
                          bool wide)

@@ -187,19 +187,10 @@ __attribute__((target("avx2"))) void block_avx2(const PlaneRun* runs, fint nruns
 {
     block<quad>(runs, nruns, x, r0, len);
 }
-
-bool have_avx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
 #else
 void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
 {
     block_128(runs, nruns, x, r0, len);
-}
-bool have_avx2()
-{
-    return false;
 }
 #endif
 

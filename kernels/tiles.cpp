@@ -246,19 +246,10 @@ __attribute__((target("avx2"))) void sequence_avx2(Panel& pn, fint nrefl, const 
 {
     sequence<quad>(pn, nrefl, u, start);
 }
-
-bool have_avx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
 #else
 void sequence_avx2(Panel& pn, fint nrefl, const double* const* u, const idx* start)
 {
     sequence_128(pn, nrefl, u, start);
-}
-bool have_avx2()
-{
-    return false;
 }
 #endif
 
