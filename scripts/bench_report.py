@@ -2,6 +2,10 @@
 """Writes docs/performance.md from the JSON results of scripts/bench.sh.
 
 Usage: bench_report.py RESULTS_DIR OUTPUT_MD
+       bench_report.py --growth RESULTS_DIR OUTPUT_MD   (only the section on speed as n
+                                                         grows, the rest of OUTPUT_MD kept)
+       bench_report.py --merge FAMILY_JSON NEW_JSON    (a filtered run's rows added to a
+                                                         family's earlier results)
 
 Every time is the median over the repetitions of one benchmark process; the
 library, its peer and the machine measurements each ran in their own
@@ -450,23 +454,61 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
         w("")
 
 
-def growth_section(w, linalg, peer, drivers):
-    """How the dense paths keep their speed as n grows: the targets at n = 1000, 2000 and
-    4000, and where the time goes where they are not met."""
+def growth_section(w, linalg, peer, drivers, alone=False):
+    """How the dense paths keep their speed as n grows: the times at n = 1000, 2000 and
+    4000 (as far as they were run), the targets, and where the time goes where they are not
+    met."""
+
+    def get(rows, name):
+        b = rows.get(name)
+        return b if b and not b.get("error_occurred") else None
 
     def t(rows, name):
-        b = rows.get(name)
-        return ms(b) if b and not b.get("error_occurred") else None
+        b = get(rows, name)
+        return ms(b) if b else None
 
     def row(label, value, limit, fmt_value="%.2f x"):
         w("| %s | %s | %s |" % (label, fmt_value % value if value else "-",
                                 ("yes" if value <= limit else "no") if value else "-"))
 
+    entries = [
+        ("dtpss_ 2-D, job 0", drivers, "BM_dtpss_2d"),
+        ("dtpss_ 2-D, job 10 (with the hat diagonal)", drivers, "BM_dtpss_2d_hat"),
+        ("dsvdc_ job 21", linalg, "BM_dsvdc_job21"),
+        ("dgesvd S,S (peer)", peer, "BM_dgesvd_vec"),
+        ("dqrdc_ without pivoting", linalg, "BM_dqrdc_nopivot"),
+        ("dgeqrf (peer)", peer, "BM_dgeqrf"),
+        ("dqrdc_ with pivoting", linalg, "BM_dqrdc_pivot"),
+        ("dgeqp3 (peer)", peer, "BM_dgeqp3"),
+    ]
+    sizes = [1000, 2000, 4000]
+    dates, reps = set(), set()
+    for _, rows, name in entries:
+        for n in sizes:
+            b = get(rows, "%s/%d" % (name, n))
+            if b:
+                reps.add(b.get("repetitions", 0))
+                if b.get("_date"):
+                    dates.add(b["_date"][:10])
     w("## Speed as n grows")
     w("")
-    w("Ratios of times in the tables above (and of `dtpss_` in two variables at n = 4000, "
-      "%s ms): a time that grows by more than 8 when n doubles has left the cache behind "
-      "or does more than O(n^3) work." % fmt(t(drivers, "BM_dtpss_2d/4000")))
+    w("The dense paths at n = 1000, 2000 and 4000, measured %s%s, one thread pinned to one "
+      "core (the peer OpenBLAS with one thread), each time the median of %s runs of the "
+      "benchmark in its own process. A time that grows by more than 8 when n doubles has "
+      "left the cache behind or does more than O(n^3) work."
+      % ("on " + ", ".join(sorted(dates)) if dates else "as in the tables above",
+         " (the other sections keep their earlier figures)" if alone else "",
+         " or ".join("%d" % r for r in sorted(reps, reverse=True) if r) or "5"))
+    w("")
+    w("| routine | n = 1000 (ms) | n = 2000 (ms) | n = 4000 (ms) | 2000 / 1000 | 4000 / 2000 |")
+    w("|---|---|---|---|---|---|")
+    for label, rows, name in entries:
+        ts = [t(rows, "%s/%d" % (name, n)) for n in sizes]
+        if not any(ts):
+            continue
+        g = ["%.2f" % (b / a) if a and b else "-" for a, b in [(ts[0], ts[1]), (ts[1], ts[2])]]
+        w("| %s | %s | %s | %s | %s | %s |" % (label, fmt(ts[0]), fmt(ts[1]), fmt(ts[2]),
+                                               g[0], g[1]))
     w("")
     w("| target | measured | met |")
     w("|---|---|---|")
@@ -483,7 +525,7 @@ def growth_section(w, linalg, peer, drivers):
             1.5)
     for n in [1000, 2000]:
         o, h = t(drivers, "BM_dtpss_2d/%d" % n), t(drivers, "BM_dtpss_2d_hat/%d" % n)
-        row("the hat diagonal adds <= 30% to dtpss_ 2-D, n = %d" % n,
+        row("the hat diagonal adds <= 30%% to dtpss_ 2-D, n = %d" % n,
             100 * (h - o) / o if o and h else None, 30.0, "%.0f%%")
     for n in [1000, 2000]:
         o, p = t(linalg, "BM_dqrdc_nopivot/%d" % n), t(peer, "BM_dgeqrf/%d" % n)
@@ -499,10 +541,60 @@ def growth_section(w, linalg, peer, drivers):
         w("")
 
 
-# What the profiles behind the targets of speed as n grows show (measured by hand with
-# perf's cpu-clock event and callgrind; see the section's text).
+# What the profiles behind the targets of speed as n grows show (perf's cpu-clock event,
+# pinned as the benchmarks are; see the section's text).
 GROWTH_NOTES = []
 
 
+def merge(old_path, new_path):
+    """Adds the rows of a filtered run (new_path) to a family's earlier results (old_path):
+    rows of the same name are replaced, the others kept, each row keeping the date of the
+    run that measured it."""
+    def rows(path):
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            return None
+        for b in data.get("benchmarks", []):
+            b.setdefault("_date", data.get("context", {}).get("date"))
+        return data
+
+    old, new = rows(old_path), rows(new_path)
+    if new is None:
+        return
+    if old is not None:
+        names = set(b["run_name"] for b in new.get("benchmarks", []))
+        kept = [b for b in old.get("benchmarks", []) if b["run_name"] not in names]
+        new["benchmarks"] = kept + new.get("benchmarks", [])
+    with open(old_path, "w") as f:
+        json.dump(new, f, indent=1)
+
+
+def growth_only(results, out):
+    """Rewrites only the section on speed as n grows of an existing report."""
+    linalg, _ = load(results, "linalg")
+    peer, _ = load(results, "peer")
+    drivers, _ = load(results, "drivers")
+    lines = []
+    growth_section(lines.append, linalg, peer, drivers, alone=True)
+    with open(out) as f:
+        text = f.read()
+    head = "## Speed as n grows"
+    if head in text:
+        before, rest = text.split(head, 1)
+        after = rest[rest.index("\n## "):] if "\n## " in rest else ""
+    else:
+        before, after = text.rstrip("\n") + "\n\n", ""
+    section = "\n".join(lines).rstrip("\n")
+    with open(out, "w") as f:
+        f.write(before + section + ("\n" + after if after else "\n"))
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] == "--merge":
+        merge(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "--growth":
+        growth_only(sys.argv[2], sys.argv[3])
+    else:
+        main()
