@@ -482,23 +482,25 @@ def growth_section(w, linalg, peer, drivers, alone=False):
         ("dgeqp3 (peer)", peer, "BM_dgeqp3"),
     ]
     sizes = [1000, 2000, 4000]
-    dates, reps = set(), set()
-    for _, rows, name in entries:
+    dates, reps = set(), {}
+    for label, rows, name in entries:
         for n in sizes:
             b = get(rows, "%s/%d" % (name, n))
             if b:
-                reps.add(b.get("repetitions", 0))
+                reps.setdefault(b.get("repetitions", 5), []).append("%s at n = %d" % (label, n))
                 if b.get("_date"):
                     dates.add(b["_date"][:10])
+    usual = max(reps, key=lambda r: len(reps[r])) if reps else 5
+    others = "; ".join("%d for %s" % (r, ", ".join(reps[r])) for r in sorted(reps) if r != usual)
     w("## Speed as n grows")
     w("")
     w("The dense paths at n = 1000, 2000 and 4000, measured %s%s, one thread pinned to one "
-      "core (the peer OpenBLAS with one thread), each time the median of %s runs of the "
+      "core (the peer OpenBLAS with one thread), each time the median of %d runs%s of the "
       "benchmark in its own process. A time that grows by more than 8 when n doubles has "
       "left the cache behind or does more than O(n^3) work."
       % ("on " + ", ".join(sorted(dates)) if dates else "as in the tables above",
          " (the other sections keep their earlier figures)" if alone else "",
-         " or ".join("%d" % r for r in sorted(reps, reverse=True) if r) or "5"))
+         usual, " (%s)" % others if others else ""))
     w("")
     w("| routine | n = 1000 (ms) | n = 2000 (ms) | n = 4000 (ms) | 2000 / 1000 | 4000 / 2000 |")
     w("|---|---|---|---|---|---|")
@@ -543,7 +545,62 @@ def growth_section(w, linalg, peer, drivers, alone=False):
 
 # What the profiles behind the targets of speed as n grows show (perf's cpu-clock event,
 # pinned as the benchmarks are; see the section's text).
-GROWTH_NOTES = []
+GROWTH_NOTES = [
+    "Met: the hat diagonal adds 22% to the fit at n = 1000 and 18% at n = 2000 (56 to 94% "
+    "before `ddiag_` took sixteen unit vectors a pass over u); `dsvdc_` job 21 takes 0.48 and "
+    "0.39 times `dgesvd` with vectors. Not met: the growth of `dtpss_` in two variables (11.0 "
+    "and 11.8 times a doubling, 16 before) and of `dsvdc_` job 21 (10.3 times, 13.8 before), "
+    "and `dqrdc_` without pivoting against `dgeqrf` (2.4 and 2.3 times, 5.2 before). The "
+    "library's own times fell by half or more against the tables above (`dtpss_` 983 to 435 "
+    "ms and 15.8 to 4.8 s, `dsvdc_` job 21 1585 to 599 ms and 21.9 to 6.2 s, `dqrdc_` without "
+    "pivoting 210 to 46 ms), but this machine is not the one of those tables: OpenBLAS now "
+    "picks its `Cooperlake` kernel (512-bit fused multiply-add) where it picked `Zen`, and the "
+    "peer's times fell too (`dgeqrf` 40 to 19 ms, `dgesvd` with vectors 2133 to 1247 ms).",
+    "Profiles (perf, cpu-clock event, one run of each row pinned as the benchmarks are). "
+    "`dsvdc_` job 21 at n = 1000: 48% in the recorded rotations of the QR steps applied to U "
+    "and V, 24% in the reduction to bidiagonal form (its two passes and their products), 13% "
+    "in forming the vectors from the reflections, 9% in the QR steps themselves; at n = 2000: "
+    "46%, 39%, 10% and 3%. From n = 1000 to 2000 the rotations grow 9.9 times (286 to 2823 "
+    "ms), the vectors 7.6 times, the QR steps 3.6 times, and the reduction 16.5 times (146 to "
+    "2410 ms). `dtpss_` job 0 (the left vectors only) likewise: at n = 1000 41% reduction, "
+    "30% rotations, 11% forming U, 8% QR steps; at n = 2000 45%, 35%, 10% and 3%; the "
+    "reduction grows 12.2 times (177 to 2167 ms) and the rotations 12.7 times (132 to 1678 "
+    "ms).",
+    "Why the reduction grows: every step of the fixed order needs the whole trailing matrix "
+    "twice. The reflection from the right is formed from row l after the reflection from the "
+    "left, so its scale needs every column's multiplier first, and its sum w needs every "
+    "column again; the next step's products need every column brought up to date by w. Two "
+    "passes a step (one read and write, one read, 24 bytes an element) is therefore the "
+    "least this order allows, and the library takes no more. At n = 1000 the trailing "
+    "matrix (8 MB) stays in the last-level cache (32 MB, shared by the 15 cores) and the "
+    "passes move about 8 GB at 45 to 55 GB/s; at n = 2000 (32 MB) they stream about 64 GB from "
+    "memory at 27 to 30 GB/s, and at n = 4000 (128 MB) all of it comes from memory. The "
+    "peer's reduction defers the updates of a block of steps into matrix products, a "
+    "different order of operations and so different results. Even with the rotations "
+    "growing 8 times, the reduction alone would leave `dsvdc_` job 21 at 9.4 times and "
+    "`dtpss_` at 9.6 times from n = 1000 to 2000.",
+    "Why the rotations grow: the QR steps' rotations are recorded, 14336 of them (16 bytes "
+    "each, on the stack, since `dsvdc_` takes no heap), and applied a block of rows at a time; "
+    "a QR step is m rotations, so a pass over U (and V) takes some 14 steps at n = 1000, 7 at "
+    "n = 2000 and 3 at n = 4000, and the traffic per rotation doubles with n. A larger "
+    "record needs the heap or more stack, and at n = 2000 a row block of 16 rows and the "
+    "record already fill most of the 1 MB second-level cache; with both sets of vectors "
+    "the steps run twice so that U and V each take the whole record.",
+    "`dqrdc_` without pivoting: each column receives the reflections in their order, a range "
+    "of reflections at a time, sixteen columns side by side in transposed 4 x 4 tiles with "
+    "256-bit multiplications and additions, and grows as the work does (7.9 times). It runs "
+    "at 29 GFLOP/s (4n^3/3) at n = 1000 against the peer's 71 GFLOP/s with 512-bit fused "
+    "multiply-add. Every product and sum of the fixed order is rounded on its own, so the "
+    "library cannot take fused multiply-add, and a dot product's terms are added in order, "
+    "so it cannot take the peer's matrix products; the target of 1.5 times would need 47 "
+    "GFLOP/s from separate multiplications and additions.",
+    "`dqrdc_` with pivoting: 2.27 times `dgeqp3` at n = 1000 and 1.97 at n = 2000 (2.2 to 4 "
+    "before). The eight-column products with the reflection now run in 256-bit registers; "
+    "the norm-free blocking of the pivot-free path does not carry over, since the pivot of "
+    "step l+1 needs every trailing column's norm downdated after step l, so every step reads "
+    "and writes the whole trailing matrix, and the time grows 11.2 times from n = 1000 to "
+    "2000 as that matrix leaves the cache.",
+]
 
 
 def merge(old_path, new_path):
