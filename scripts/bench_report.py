@@ -553,9 +553,9 @@ GROWTH_NOTES = [
     "and `dqrdc_` without pivoting against `dgeqrf` (2.4 and 2.3 times, 5.2 before). The "
     "library's own times fell by half or more against the tables above (`dtpss_` 983 to 435 "
     "ms and 15.8 to 4.8 s, `dsvdc_` job 21 1585 to 599 ms and 21.9 to 6.2 s, `dqrdc_` without "
-    "pivoting 210 to 46 ms), but this machine is not the one of those tables: OpenBLAS now "
-    "picks its `Cooperlake` kernel (512-bit fused multiply-add) where it picked `Zen`, and the "
-    "peer's times fell too (`dgeqrf` 40 to 19 ms, `dgesvd` with vectors 2133 to 1247 ms).",
+    "pivoting 210 to 46 ms), but the virtual machine has changed since those tables: it now "
+    "offers 512-bit instructions, OpenBLAS picks its `Cooperlake` kernel (512-bit fused "
+    "multiply-add) where it picked `Zen`, and the peer's times fell too (`dgeqrf` 40 to 19 ms, `dgesvd` with vectors 2133 to 1247 ms).",
     "Profiles (perf, cpu-clock event, one run of each row pinned as the benchmarks are). "
     "`dsvdc_` job 21 at n = 1000: 48% in the recorded rotations of the QR steps applied to U "
     "and V, 24% in the reduction to bidiagonal form (its two passes and their products), 13% "
@@ -565,7 +565,8 @@ GROWTH_NOTES = [
     "2410 ms). `dtpss_` job 0 (the left vectors only) likewise: at n = 1000 41% reduction, "
     "30% rotations, 11% forming U, 8% QR steps; at n = 2000 45%, 35%, 10% and 3%; the "
     "reduction grows 12.2 times (177 to 2167 ms) and the rotations 12.7 times (132 to 1678 "
-    "ms).",
+    "ms). The fit at n = 4000 (57 s a run) was not profiled; both parts stream still more "
+    "of their passes from memory there.",
     "Why the reduction grows: every step of the fixed order needs the whole trailing matrix "
     "twice. The reflection from the right is formed from row l after the reflection from the "
     "left, so its scale needs every column's multiplier first, and its sum w needs every "
@@ -574,7 +575,8 @@ GROWTH_NOTES = [
     "least this order allows, and the library takes no more. At n = 1000 the trailing "
     "matrix (8 MB) stays in the last-level cache (32 MB, shared by the 15 cores) and the "
     "passes move about 8 GB at 45 to 55 GB/s; at n = 2000 (32 MB) they stream about 64 GB from "
-    "memory at 27 to 30 GB/s, and at n = 4000 (128 MB) all of it comes from memory. The "
+    "memory at 27 to 30 GB/s, the memory bandwidth (the triad ran at 30 GB/s in the same "
+    "hour), and at n = 4000 (128 MB) all of it comes from memory. The "
     "peer's reduction defers the updates of a block of steps into matrix products, a "
     "different order of operations and so different results. Even with the rotations "
     "growing 8 times, the reduction alone would leave `dsvdc_` job 21 at 9.4 times and "
@@ -582,24 +584,34 @@ GROWTH_NOTES = [
     "Why the rotations grow: the QR steps' rotations are recorded, 14336 of them (16 bytes "
     "each, on the stack, since `dsvdc_` takes no heap), and applied a block of rows at a time; "
     "a QR step is m rotations, so a pass over U (and V) takes some 14 steps at n = 1000, 7 at "
-    "n = 2000 and 3 at n = 4000, and the traffic per rotation doubles with n. A larger "
-    "record needs the heap or more stack, and at n = 2000 a row block of 16 rows and the "
-    "record already fill most of the 1 MB second-level cache; with both sets of vectors "
-    "the steps run twice so that U and V each take the whole record.",
+    "n = 2000 and 3 at n = 4000, and the traffic per rotation doubles with n (with both sets "
+    "of vectors the steps run twice, so that U and V each take the whole record). A larger "
+    "record needs the heap, which `dsvdc_` does not take, or more than its 229 KB of stack; "
+    "a row block of 16 rows of U (256 KB at n = 2000) and the record fill half of the 1 MB "
+    "second-level cache. Doubling the record would leave the reduction's growth, above, as "
+    "it is.",
     "`dqrdc_` without pivoting: each column receives the reflections in their order, a range "
     "of reflections at a time, sixteen columns side by side in transposed 4 x 4 tiles with "
-    "256-bit multiplications and additions, and grows as the work does (7.9 times). It runs "
-    "at 29 GFLOP/s (4n^3/3) at n = 1000 against the peer's 71 GFLOP/s with 512-bit fused "
-    "multiply-add. Every product and sum of the fixed order is rounded on its own, so the "
-    "library cannot take fused multiply-add, and a dot product's terms are added in order, "
-    "so it cannot take the peer's matrix products; the target of 1.5 times would need 47 "
-    "GFLOP/s from separate multiplications and additions.",
+    "256-bit multiplications and additions, and grows as the work does (7.9 times). perf at "
+    "n = 1000 and 2000: 91% of the time in that kernel, each reflection one pass over a panel "
+    "of sixteen columns held in the second-level cache, at 29 and 30 GFLOP/s (4n^3/3), 55% of "
+    "the 53 GFLOP/s that 256-bit multiplications and additions reach on this core (measured "
+    "in the same hour; 73 with 256-bit fused multiply-add). The peer runs at 71 GFLOP/s with "
+    "512-bit fused multiply-add in matrix products. Every product and sum of the fixed order "
+    "is rounded on its own, so the library cannot fuse them, and a column's dot product adds "
+    "its terms one after another, so each of the sixteen sums is one chain of dependent "
+    "additions (four registers of four lanes, all sixteen needed in registers with their "
+    "multipliers and masks). The target of 1.5 times would need 47 GFLOP/s, 89% of that "
+    "peak, from such chains: not within reach while the bits are fixed.",
     "`dqrdc_` with pivoting: 2.27 times `dgeqp3` at n = 1000 and 1.97 at n = 2000 (2.2 to 4 "
-    "before). The eight-column products with the reflection now run in 256-bit registers; "
-    "the norm-free blocking of the pivot-free path does not carry over, since the pivot of "
-    "step l+1 needs every trailing column's norm downdated after step l, so every step reads "
-    "and writes the whole trailing matrix, and the time grows 11.2 times from n = 1000 to "
-    "2000 as that matrix leaves the cache.",
+    "before). perf: at n = 1000 53% of the time in the column updates and 37% in the "
+    "eight-column products with the reflection (256-bit registers), at n = 2000 45% and 48%, "
+    "13.8 and 9.9 GFLOP/s. The norm-free blocking of the pivot-free path does not carry "
+    "over: the pivot of step l+1 needs every trailing column's norm downdated after step l, "
+    "so every step reads and writes the whole trailing matrix, and the time grows 11.2 times "
+    "from n = 1000 to 2000 as that matrix leaves the cache. What is left is that pass a "
+    "step; the peer defers the updates of 32 steps into a matrix product, another order of "
+    "operations.",
 ]
 
 
