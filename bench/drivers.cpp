@@ -2,7 +2,7 @@
 // (and the thin plate fits once at n = 5000)
 //
 // dtpss_ in two variables (m = 2, the thin plate spline of R's mgcv with k =
-// n) and in one (m = 2, the cubic smoothing spline), job 0 (no replicate
+// n, also at n = 4000) and in one (m = 2, the cubic smoothing spline), job 0 (no replicate
 // search, no hat diagonal) and, in two variables, job 10 (the hat diagonal
 // as well); dptpss_ on the same data (every observation a row, the kernel at
 // the distinct points); the semi-norm driver dsnsm_ and its reduction ddcom_
@@ -295,6 +295,8 @@ void BM_dreps(benchmark::State& st)
 }
 
 BENCHMARK(BM_dtpss_2d)->Apply(bench::sizes);
+// Twice the largest size, to see how the time grows beyond the last-level cache.
+BENCHMARK(BM_dtpss_2d)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dtpss_2d_hat)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_1d)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_2d)->Apply(bench::large);

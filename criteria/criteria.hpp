@@ -127,6 +127,11 @@ void dpdcr(Mat<double> tq, fint nr, fint nnull, Vec<const double> tqraux, Vec<co
 // nothing is written when nr <= 0. work (nr + nsv).
 void ddiag(Mat<double> tq, fint nr, fint nnull, Vec<const double> tqraux, Vec<const double> sv,
            fint nsv, Mat<const double> u, double nlam, Vec<double> hatd, Vec<double> work);
+// The same one unit vector at a time, each through dqrsl and a product with
+// u', as the formula reads: the reference the blocked form is tested against.
+void ddiag_plain(Mat<double> tq, fint nr, fint nnull, Vec<const double> tqraux,
+                 Vec<const double> sv, fint nsv, Mat<const double> u, double nlam, Vec<double> hatd,
+                 Vec<double> work);
 
 // Coefficient recovery. Both shrink zr to gamma(j) = zr(j)*sv(j)/(sv(j)^2 +
 // nlam), return pval = the penalty value, and refuse a null-space triangle R

@@ -6,9 +6,10 @@
 // status register is set to 0x1F80: all exceptions masked, round to nearest,
 // flush-to-zero and denormals-are-zero off, every flag clear. Nothing else in
 // the library runs at load time, so the register still reads 0x1F80 when the
-// loader returns. Apart from the AVX2 form of the block kernel in
-// kernels/panel.cpp, which gives the bits of its 128-bit form, this is the
-// only processor-specific code of the library.
+// loader returns. Apart from the AVX2 forms of the kernels in
+// kernels/panel.cpp, kernels/planes.cpp and kernels/tiles.cpp, which give
+// the bits of their 128-bit forms, this is the only processor-specific code
+// of the library.
 
 #include "frame.hpp"
 

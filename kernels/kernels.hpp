@@ -105,6 +105,12 @@ inline bool all_finite(Mat<const double> a, fint nrow, idx ncol)
 // the kernels above and are the reference the fast forms are tested against.
 constexpr fint panel = 8;
 
+// Whether the kernels take their 256-bit forms: the processor has AVX2 and
+// the library was not built with TARN_PORTABLE (which keeps every kernel to
+// its 128-bit form, so that a test run shows the results do not depend on
+// the processor). Both forms give the same bits.
+bool have_avx2();
+
 // dots[j] = ddot(len, u, cols[j]), j = 0..m-1.
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots);
 void ddot_panel_plain(fint len, const double* u, fint m, const double* const* cols, double* dots);
@@ -113,6 +119,10 @@ void ddot_panel_plain(fint len, const double* u, fint m, const double* const* co
 // ddot_panel continued from given partial sums (a dot product taken in
 // pieces, in order, has the bits of the whole).
 void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols,
+                         double* acc, bool wide);
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
                           double* acc);
 
@@ -139,6 +149,27 @@ void dsubdot_block_path(fint len, fint m, const double* const* rows, fint ncols,
 void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols, const double* u,
                          idx ldu, double* acc, idx ldacc);
 
+// acc[j*ldacc + q] := acc[j*ldacc + q] + u_j[i]*xt[i*lanes + q] for i =
+// 0..len-1 in turn, q < lanes, u_j = u + j*ldu, j = 0..ncols-1: the products
+// of many vectors with a block of `lanes` vectors held row by row (xt, row i
+// of the block at xt + i*lanes), each sum continued in order from its start.
+constexpr fint lanes = 16;
+void ddot_lanes(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                idx ldacc);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void ddot_lanes_path(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                     idx ldacc, bool wide);
+void ddot_lanes_plain(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                      idx ldacc);
+
+// xt[i*lanes + q] := t[q]*u[i] + xt[i*lanes + q] for i = 0..len-1, for
+// every q < lanes with t[q] != 0 (the others are not touched, as daxpy
+// leaves y alone for a zero multiplier): daxpy(len, t[q], u, column q of
+// the block held row by row) for all q at once.
+void daxpy_lanes(fint len, const double* t, const double* u, double* xt);
+void daxpy_lanes_plain(fint len, const double* t, const double* u, double* xt);
+
 // daxpy(len, alpha[j], cols[j], y) for j = 0..m-1 in turn, into one vector y.
 void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y);
 void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y);
@@ -148,24 +179,46 @@ void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* cons
 void reflect_panel(fint len, const double* u, fint m, double* const* cols);
 void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols);
 
-// A plane operation on columns of a matrix, as a sequence of them is
-// recorded for later application: with b > 0 the rotation drot(col a, col b,
-// c, s); with b < 0 the exchange of columns a and -b (dswap); with b = 0 the
-// change of sign of column a (dscal by -1). The columns count from 1.
-struct PlaneOp {
-    double c, s;
-    fint a, b;
+// Reflections k = 0..nrefl-1 applied in turn to the ncols columns x + j*ld
+// (rows 0..len-1 of each): reflection k, the vector u[k] over rows
+// start[k]..len-1 with u[k][0] its leading element, maps z to z + t*u[k]
+// with t = -(u[k]'z)/u[k][0], as reflect_panel_plain does (no update when t
+// = 0); rows above every start are not touched. Whole panels of tile_panel
+// columns take the sequence with the columns side by side (kernels/tiles.cpp).
+constexpr fint tile_panel = 16;
+void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                   idx ld, fint ncols);
+// The same with the choice of path: wide = false keeps to the 128-bit code
+// even where the processor has AVX2 (for the test that the two agree).
+void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                        idx ld, fint ncols, bool wide);
+void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                         idx ld, fint ncols);
+
+// A run of plane operations on columns of a matrix, as a sequence of them is
+// recorded for later application: operation q (q = 0..n-1) acts on columns
+// a + q*da and b + q*db (counting from 1), as the rotation drot(col, col',
+// c, s) with c = cs[2q] and s = cs[2q+1], as the exchange of the two columns
+// (dswap), or as the change of sign of the first (dscal by -1; b unused).
+// A QR step makes one run of rotations along a chain (da = db = 1, b = a +
+// 1), 16 bytes an operation.
+enum class Plane : fint { rotation, exchange, sign };
+struct PlaneRun {
+    Plane kind;
+    fint n;
+    fint a, da, b, db;
+    const double* cs;
 };
 
-// ops[0..nops-1] applied in order to rows 1..nrow of x: every element sees
+// runs[0..nruns-1] applied in order to rows 1..nrow of x: every element sees
 // the operations of apply_planes_plain (one at a time, each on whole
 // columns, through drot, dswap and dscal) in the same order and with the
 // same arithmetic. Row blocks that stay in cache take all of them in turn.
-void apply_planes(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+void apply_planes(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
 // The same with the choice of path: wide = false keeps to the 128-bit code
 // even where the processor has AVX2 (for the test that the two agree).
-void apply_planes_path(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow, bool wide);
-void apply_planes_plain(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow);
+void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, bool wide);
+void apply_planes_plain(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
 
 } // namespace tarn
 

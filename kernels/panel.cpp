@@ -18,11 +18,17 @@
 // decomposition) has a second form for processors with AVX2, four elements
 // to a register instead of two; it is chosen at run time, and since every
 // lane does the IEEE arithmetic of its own element (no fused multiply-add is
-// enabled), both forms give the same bits, which the tests check.
+// enabled), both forms give the same bits, which the tests check. So have
+// the products of eight columns with one vector (the eight sums two
+// registers wide, the columns transposed four rows at a time in registers)
+// and the kernel of many dot products with a block of sixteen vectors held
+// row by row (ddot_lanes, the products of the hat diagonal), where the
+// sixteen sums of one vector are the lanes; each sum still runs in order.
 
 #include "kernels.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarn {
 namespace {
@@ -154,6 +160,34 @@ void subblock_fixed(idx len, const double* const* rows, fint ncols, const double
     }
 }
 
+inline pair load2(const double* p)
+{
+    pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// ddot_lanes two lanes to a register, one vector u_j at a time: the 16 sums
+// of a vector run side by side in eight registers.
+void lanes_128(idx len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+               idx ldacc)
+{
+    constexpr int P = lanes / 2;
+    for (fint j = 0; j < ncols; ++j) {
+        const double* uj = u + j * ldu;
+        double* aj = acc + j * ldacc;
+        pair s[P];
+        for (int q = 0; q < P; ++q) s[q] = load2(aj + 2 * q);
+        for (idx i = 0; i < len; ++i) {
+            const pair v = {uj[i], uj[i]};
+            const double* row = xt + i * lanes;
+#pragma GCC unroll 8
+            for (int q = 0; q < P; ++q) s[q] = s[q] + v * load2(row + 2 * q);
+        }
+        for (int q = 0; q < P; ++q) std::memcpy(aj + 2 * q, &s[q], sizeof s[q]);
+    }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same block of eight rows in 256-bit vectors, for processors with AVX2:
 // four doubles side by side, each with the IEEE arithmetic of its own
@@ -209,16 +243,96 @@ __attribute__((target("avx2"))) void subblock8_avx2(idx len, const double* const
     }
 }
 
-bool have_avx2()
+__attribute__((target("avx2"))) inline quad load4(const double* p)
 {
-    return __builtin_cpu_supports("avx2");
+    quad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// ddot_lanes four lanes to a register, two vectors u_j at a time: the rows of
+// the block are loaded once for both, and eight sums are in flight.
+__attribute__((target("avx2"))) void lanes_avx2(idx len, const double* xt, fint ncols,
+                                                const double* u, idx ldu, double* acc, idx ldacc)
+{
+    constexpr int Q = lanes / 4;
+    fint j = 0;
+    for (; j + 1 < ncols; j += 2) {
+        const double* u0 = u + j * ldu;
+        const double* u1 = u0 + ldu;
+        double* a0 = acc + j * ldacc;
+        double* a1 = a0 + ldacc;
+        quad s0[Q], s1[Q];
+        for (int q = 0; q < Q; ++q) {
+            s0[q] = load4(a0 + 4 * q);
+            s1[q] = load4(a1 + 4 * q);
+        }
+        for (idx i = 0; i < len; ++i) {
+            const quad v0 = {u0[i], u0[i], u0[i], u0[i]};
+            const quad v1 = {u1[i], u1[i], u1[i], u1[i]};
+            const double* row = xt + i * lanes;
+#pragma GCC unroll 4
+            for (int q = 0; q < Q; ++q) {
+                const quad x = load4(row + 4 * q);
+                s0[q] = s0[q] + v0 * x;
+                s1[q] = s1[q] + v1 * x;
+            }
+        }
+        for (int q = 0; q < Q; ++q) {
+            std::memcpy(a0 + 4 * q, &s0[q], sizeof s0[q]);
+            std::memcpy(a1 + 4 * q, &s1[q], sizeof s1[q]);
+        }
+    }
+    if (j < ncols) lanes_128(len, xt, 1, u + j * ldu, ldu, acc + j * ldacc, ldacc);
+}
+
+// dots_fixed<8> with the eight sums in two registers: four rows of the eight
+// columns are loaded and transposed in registers (two 4 x 4 blocks), so that
+// each register holds one row of four columns, and each row's products are
+// then added to the sums in order, one row after another. The rows that make
+// no group of four go one at a time.
+__attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const double* const* c,
+                                                double* dots)
+{
+    const double* p[8];
+    for (int j = 0; j < 8; ++j) p[j] = c[j];
+    quad lo = load4(dots), hi = load4(dots + 4);
+    idx i = 0;
+    for (; i + 4 <= len; i += 4) {
+        quad r[8];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            const quad a0 = load4(p[4 * h] + i), a1 = load4(p[4 * h + 1] + i);
+            const quad a2 = load4(p[4 * h + 2] + i), a3 = load4(p[4 * h + 3] + i);
+            const quad t0 = __builtin_shufflevector(a0, a1, 0, 4, 2, 6);
+            const quad t1 = __builtin_shufflevector(a0, a1, 1, 5, 3, 7);
+            const quad t2 = __builtin_shufflevector(a2, a3, 0, 4, 2, 6);
+            const quad t3 = __builtin_shufflevector(a2, a3, 1, 5, 3, 7);
+            r[h] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);     // row i
+            r[2 + h] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5); // row i+1
+            r[4 + h] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7); // row i+2
+            r[6 + h] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7); // row i+3
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const quad v = {u[i + k], u[i + k], u[i + k], u[i + k]};
+            lo = lo + v * r[2 * k];
+            hi = hi + v * r[2 * k + 1];
+        }
+    }
+    double s[8];
+    std::memcpy(s, &lo, sizeof lo);
+    std::memcpy(s + 4, &hi, sizeof hi);
+    for (; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < 8; ++j) s[j] += ui * p[j][i];
+    }
+    std::memcpy(dots, s, sizeof s);
 }
 #else
-bool have_avx2()
-{
-    return false;
-}
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
+void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
+void dots8_avx2(idx, const double*, const double* const*, double*) {}
 #endif
 
 template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
@@ -283,17 +397,35 @@ template <int M> struct Axpys {
 };
 } // namespace
 
+bool have_avx2()
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TARN_PORTABLE)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols, double* acc,
+                         bool wide)
+{
+    if (len <= 0) return;
+    if (m == panel && wide && have_avx2()) {
+        dots8_avx2(idx(len), u, cols, acc);
+    } else {
+        dispatch<Dots>(m, idx(len), u, cols, acc);
+    }
+}
+
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots)
 {
     for (fint j = 0; j < m; ++j) dots[j] = 0.0;
-    if (len <= 0) return;
-    dispatch<Dots>(m, idx(len), u, cols, dots);
+    ddot_panel_add_path(len, u, m, cols, dots, true);
 }
 
 void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc)
 {
-    if (len <= 0) return;
-    dispatch<Dots>(m, idx(len), u, cols, acc);
+    ddot_panel_add_path(len, u, m, cols, acc, true);
 }
 
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols, double* acc)
@@ -364,6 +496,65 @@ void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols
 {
     for (fint j = 0; j < ncols; ++j)
         dsubdot_panel_plain(len, u + j * ldu, m, rows, acc + j * ldacc);
+}
+
+void ddot_lanes_path(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                     idx ldacc, bool wide)
+{
+    if (len <= 0 || ncols <= 0) return;
+    if (wide && have_avx2()) {
+        lanes_avx2(idx(len), xt, ncols, u, ldu, acc, ldacc);
+    } else {
+        lanes_128(idx(len), xt, ncols, u, ldu, acc, ldacc);
+    }
+}
+
+void ddot_lanes(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                idx ldacc)
+{
+    ddot_lanes_path(len, xt, ncols, u, ldu, acc, ldacc, true);
+}
+
+void ddot_lanes_plain(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
+                      idx ldacc)
+{
+    for (fint j = 0; j < ncols; ++j) {
+        for (fint q = 0; q < lanes; ++q) {
+            double s = acc[j * ldacc + q];
+            for (idx i = 0; i < len; ++i) s += u[j * ldu + i] * xt[i * lanes + q];
+            acc[j * ldacc + q] = s;
+        }
+    }
+}
+
+void daxpy_lanes(fint len, const double* t, const double* u, double* xt)
+{
+    // Lane by lane: all bits set where t is nonzero, so that the update
+    // replaces the old value there and only there.
+    typedef long long mask __attribute__((vector_size(16)));
+    constexpr int P = lanes / 2;
+    pair tv[P];
+    mask keep[P];
+    for (int q = 0; q < P; ++q) {
+        tv[q] = load2(t + 2 * q);
+        keep[q] = tv[q] != pair{0.0, 0.0};
+    }
+    for (idx i = 0; i < len; ++i) {
+        const pair v = {u[i], u[i]};
+        double* row = xt + i * lanes;
+#pragma GCC unroll 8
+        for (int q = 0; q < P; ++q) {
+            const pair x = load2(row + 2 * q);
+            const pair y = tv[q] * v + x;
+            const mask r = ((mask)y & keep[q]) | ((mask)x & ~keep[q]);
+            std::memcpy(row + 2 * q, &r, sizeof r);
+        }
+    }
+}
+
+void daxpy_lanes_plain(fint len, const double* t, const double* u, double* xt)
+{
+    for (fint q = 0; q < lanes; ++q) daxpy(len, t[q], unit(u), Strided<double>(xt + q, len, lanes));
 }
 
 void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y)

@@ -30,43 +30,59 @@
 namespace tarn {
 namespace {
 typedef double pair __attribute__((vector_size(16)));
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef double quad __attribute__((vector_size(32)));
+#endif
 
-inline pair load2(const double* p)
+template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
 {
-    pair v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
-inline void store2(double* p, pair v)
+template <class V> inline __attribute__((always_inline)) void store(double* p, const V& v)
 {
     std::memcpy(p, &v, sizeof v);
 }
-
-// The operation on rows 0..len-1 of the two columns.
-void op_rows(const PlaneOp& op, idx len, double* x, double* y)
+template <class V> inline __attribute__((always_inline)) void splat(V& v, double x)
 {
+    v = x - V{}; // every lane x (a -0 too: x - 0 is x)
+}
+
+// Operation q of the run on rows r0..r0+len-1 of its two columns, V-wide
+// where the rows allow, then one row at a time.
+template <class V>
+inline __attribute__((always_inline)) void op_rows(const PlaneRun& run, fint q, Mat<double> x,
+                                                   idx r0, idx len)
+{
+    constexpr idx w = idx(sizeof(V) / sizeof(double));
+    double* xp = x.col(run.a + q * run.da) + r0;
     idx i = 0;
-    if (op.b > 0) {
-        const double c = op.c, s = op.s;
-        const pair cv = {c, c}, sv = {s, s};
-        for (; i + 2 <= len; i += 2) {
-            const pair xv = load2(x + i), yv = load2(y + i);
-            store2(x + i, cv * xv + sv * yv);
-            store2(y + i, cv * yv - sv * xv);
+    if (run.kind == Plane::rotation) {
+        double* yp = x.col(run.b + q * run.db) + r0;
+        const double c = run.cs[2 * q], s = run.cs[2 * q + 1];
+        V cv, sv;
+        splat(cv, c);
+        splat(sv, s);
+        for (; i + w <= len; i += w) {
+            V xv, yv;
+            load(xv, xp + i);
+            load(yv, yp + i);
+            store(xp + i, V(cv * xv + sv * yv));
+            store(yp + i, V(cv * yv - sv * xv));
         }
         for (; i < len; ++i) {
-            const double xi = x[i], yi = y[i];
-            x[i] = c * xi + s * yi;
-            y[i] = c * yi - s * xi;
+            const double xi = xp[i], yi = yp[i];
+            xp[i] = c * xi + s * yi;
+            yp[i] = c * yi - s * xi;
         }
-    } else if (op.b < 0) {
+    } else if (run.kind == Plane::exchange) {
+        double* yp = x.col(run.b + q * run.db) + r0;
         for (; i < len; ++i) {
-            const double t = x[i];
-            x[i] = y[i];
-            y[i] = t;
+            const double t = xp[i];
+            xp[i] = yp[i];
+            yp[i] = t;
         }
     } else {
-        for (; i < len; ++i) x[i] = -1.0 * x[i];
+        for (; i < len; ++i) xp[i] = -1.0 * xp[i];
     }
 }
 
@@ -75,229 +91,135 @@ void op_rows(const PlaneOp& op, idx len, double* x, double* y)
 // rotation this many places ahead reads are fetched in advance.
 constexpr fint prefetch_ahead = 8;
 
-// The end of the chain that starts at ops[k]: rotations each of whose first
-// column is the second column of the one before, as the rotations of one QR
-// step are (k, k+1), (k+1, k+2), ... Along a chain the shared column is kept
-// in registers: each rotation reads one column and writes one.
-inline fint chain_end(const PlaneOp* ops, fint k, fint nops)
+// A run that is a chain: rotations (a+q, a+q+1), q = 0..n-1.
+inline bool is_chain(const PlaneRun& run)
 {
-    fint e = k + 1;
-    if (ops[k].b <= 0) return e;
-    while (e < nops && ops[e].b > 0 && ops[e].a == ops[e - 1].b) ++e;
-    return e;
+    return run.kind == Plane::rotation && run.n >= 2 && run.da == 1 && run.db == 1 &&
+           run.b == run.a + 1;
+}
+
+// A chain on rows r0..r0+len-1: G vectors of rows at a time with the shared
+// column in registers, then one vector, then one row at a time.
+template <class V, int G>
+inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double> x, idx r0,
+                                                 idx len)
+{
+    constexpr idx w = idx(sizeof(V) / sizeof(double));
+    const fint n = run.n;
+    const double* cs = run.cs;
+    idx i = 0;
+    for (; i + G * w <= len; i += G * w) {
+        V t[G];
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g) load(t[g], x.col(run.a) + r0 + i + g * w);
+#pragma GCC unroll 2
+        for (fint q = 0; q < n; ++q) {
+            V cv, sv;
+            splat(cv, cs[2 * q]);
+            splat(sv, cs[2 * q + 1]);
+            double* xa = x.col(run.a + q) + r0 + i;
+            const double* yb = xa + x.ld();
+            if (q + prefetch_ahead < n) {
+                const double* ahead = yb + idx(prefetch_ahead) * x.ld();
+#pragma GCC unroll 8
+                for (int g = 0; g < G; g += int(8 / w)) __builtin_prefetch(ahead + g * w, 1);
+            }
+            V y[G];
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) load(y[g], yb + g * w);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) store(xa + g * w, V(cv * t[g] + sv * y[g]));
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) t[g] = cv * y[g] - sv * t[g];
+        }
+        double* last = x.col(run.a + n) + r0 + i;
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g) store(last + g * w, t[g]);
+    }
+    for (; i + w <= len; i += w) {
+        V t;
+        load(t, x.col(run.a) + r0 + i);
+        for (fint q = 0; q < n; ++q) {
+            V cv, sv, y;
+            splat(cv, cs[2 * q]);
+            splat(sv, cs[2 * q + 1]);
+            load(y, x.col(run.a + q + 1) + r0 + i);
+            store(x.col(run.a + q) + r0 + i, V(cv * t + sv * y));
+            t = cv * y - sv * t;
+        }
+        store(x.col(run.a + n) + r0 + i, t);
+    }
+    for (; i < len; ++i) {
+        double t = x.col(run.a)[r0 + i];
+        for (fint q = 0; q < n; ++q) {
+            const double c = cs[2 * q], sn = cs[2 * q + 1];
+            const double y = x.col(run.a + q + 1)[r0 + i];
+            x.col(run.a + q)[r0 + i] = c * t + sn * y;
+            t = c * y - sn * t;
+        }
+        x.col(run.a + n)[r0 + i] = t;
+    }
+}
+
+// Every run on one row block.
+template <class V>
+inline __attribute__((always_inline)) void block(const PlaneRun* runs, fint nruns, Mat<double> x,
+                                                 idx r0, idx len)
+{
+    for (fint k = 0; k < nruns; ++k) {
+        const PlaneRun& run = runs[k];
+        if (is_chain(run)) {
+            chain<V, 4>(run, x, r0, len);
+        } else {
+            for (fint q = 0; q < run.n; ++q) op_rows<V>(run, q, x, r0, len);
+        }
+    }
+}
+
+void block_128(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
+{
+    block<pair>(runs, nruns, x, r0, len);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-typedef double quad __attribute__((vector_size(32)));
-
-__attribute__((target("avx2"))) inline quad load4(const double* p)
-{
-    quad v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-__attribute__((target("avx2"))) inline void store4(double* p, quad v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-__attribute__((target("avx2"))) void op_rows_avx2(const PlaneOp& op, idx len, double* x, double* y)
-{
-    idx i = 0;
-    if (op.b > 0) {
-        const double c = op.c, s = op.s;
-        const quad cv = {c, c, c, c}, sv = {s, s, s, s};
-        for (; i + 4 <= len; i += 4) {
-            const quad xv = load4(x + i), yv = load4(y + i);
-            store4(x + i, cv * xv + sv * yv);
-            store4(y + i, cv * yv - sv * xv);
-        }
-        for (; i < len; ++i) {
-            const double xi = x[i], yi = y[i];
-            x[i] = c * xi + s * yi;
-            y[i] = c * yi - s * xi;
-        }
-    } else if (op.b < 0) {
-        for (; i < len; ++i) {
-            const double t = x[i];
-            x[i] = y[i];
-            y[i] = t;
-        }
-    } else {
-        for (; i < len; ++i) x[i] = -1.0 * x[i];
-    }
-}
-
-// A chain ops[k..e) on rows r0..r0+len-1: G vectors of four rows at a time,
-// with the shared column in registers, then four rows, then one.
-template <int G>
-__attribute__((target("avx2"))) void chain_avx2(const PlaneOp* ops, fint k, fint e, Mat<double> x,
+__attribute__((target("avx2"))) void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x,
                                                 idx r0, idx len)
 {
-    idx i = 0;
-    for (; i + 4 * G <= len; i += 4 * G) {
-        const double* first = x.col(ops[k].a) + r0 + i;
-        quad t[G];
-#pragma GCC unroll 8
-        for (int g = 0; g < G; ++g) t[g] = load4(first + 4 * g);
-#pragma GCC unroll 2
-        for (fint q = k; q < e; ++q) {
-            const quad cv = {ops[q].c, ops[q].c, ops[q].c, ops[q].c};
-            const quad sv = {ops[q].s, ops[q].s, ops[q].s, ops[q].s};
-            double* xa = x.col(ops[q].a) + r0 + i;
-            const double* yb = x.col(ops[q].b) + r0 + i;
-            if (q + prefetch_ahead < e) {
-                const double* ahead = x.col(ops[q + prefetch_ahead].b) + r0 + i;
-#pragma GCC unroll 8
-                for (int g = 0; g < G; g += 2) __builtin_prefetch(ahead + 4 * g, 1);
-            }
-            quad y[G];
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) y[g] = load4(yb + 4 * g);
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) store4(xa + 4 * g, cv * t[g] + sv * y[g]);
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) t[g] = cv * y[g] - sv * t[g];
-        }
-        double* last = x.col(ops[e - 1].b) + r0 + i;
-#pragma GCC unroll 8
-        for (int g = 0; g < G; ++g) store4(last + 4 * g, t[g]);
-    }
-    for (; i + 4 <= len; i += 4) {
-        quad t = load4(x.col(ops[k].a) + r0 + i);
-        for (fint q = k; q < e; ++q) {
-            const quad cv = {ops[q].c, ops[q].c, ops[q].c, ops[q].c};
-            const quad sv = {ops[q].s, ops[q].s, ops[q].s, ops[q].s};
-            const quad y = load4(x.col(ops[q].b) + r0 + i);
-            store4(x.col(ops[q].a) + r0 + i, cv * t + sv * y);
-            t = cv * y - sv * t;
-        }
-        store4(x.col(ops[e - 1].b) + r0 + i, t);
-    }
-    for (; i < len; ++i) {
-        double t = x.col(ops[k].a)[r0 + i];
-        for (fint q = k; q < e; ++q) {
-            const double c = ops[q].c, sn = ops[q].s;
-            const double y = x.col(ops[q].b)[r0 + i];
-            x.col(ops[q].a)[r0 + i] = c * t + sn * y;
-            t = c * y - sn * t;
-        }
-        x.col(ops[e - 1].b)[r0 + i] = t;
-    }
-}
-
-__attribute__((target("avx2"))) void block_avx2(const PlaneOp* ops, fint nops, Mat<double> x,
-                                                idx r0, idx len)
-{
-    for (fint k = 0; k < nops;) {
-        const fint e = chain_end(ops, k, nops);
-        if (e - k >= 2) {
-            chain_avx2<4>(ops, k, e, x, r0, len);
-        } else {
-            const PlaneOp& op = ops[k];
-            const fint other = op.b > 0 ? op.b : (op.b < 0 ? -op.b : op.a);
-            op_rows_avx2(op, len, x.col(op.a) + r0, x.col(other) + r0);
-        }
-        k = e;
-    }
-}
-
-bool have_avx2()
-{
-    return __builtin_cpu_supports("avx2");
+    block<quad>(runs, nruns, x, r0, len);
 }
 #else
-void block_avx2(const PlaneOp*, fint, Mat<double>, idx, idx) {}
-bool have_avx2()
+void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
 {
-    return false;
+    block_128(runs, nruns, x, r0, len);
 }
 #endif
-
-// The same two rows to a register: G vectors of two rows at a time, then
-// two rows, then one.
-template <int G> void chain_128(const PlaneOp* ops, fint k, fint e, Mat<double> x, idx r0, idx len)
-{
-    idx i = 0;
-    for (; i + 2 * G <= len; i += 2 * G) {
-        const double* first = x.col(ops[k].a) + r0 + i;
-        pair t[G];
-#pragma GCC unroll 8
-        for (int g = 0; g < G; ++g) t[g] = load2(first + 2 * g);
-#pragma GCC unroll 2
-        for (fint q = k; q < e; ++q) {
-            const pair cv = {ops[q].c, ops[q].c};
-            const pair sv = {ops[q].s, ops[q].s};
-            double* xa = x.col(ops[q].a) + r0 + i;
-            const double* yb = x.col(ops[q].b) + r0 + i;
-            if (q + prefetch_ahead < e) {
-                const double* ahead = x.col(ops[q + prefetch_ahead].b) + r0 + i;
-#pragma GCC unroll 8
-                for (int g = 0; g < G; g += 4) __builtin_prefetch(ahead + 2 * g, 1);
-            }
-            pair y[G];
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) y[g] = load2(yb + 2 * g);
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) store2(xa + 2 * g, cv * t[g] + sv * y[g]);
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) t[g] = cv * y[g] - sv * t[g];
-        }
-        double* last = x.col(ops[e - 1].b) + r0 + i;
-#pragma GCC unroll 8
-        for (int g = 0; g < G; ++g) store2(last + 2 * g, t[g]);
-    }
-    for (; i + 2 <= len; i += 2) {
-        pair t = load2(x.col(ops[k].a) + r0 + i);
-        for (fint q = k; q < e; ++q) {
-            const pair cv = {ops[q].c, ops[q].c};
-            const pair sv = {ops[q].s, ops[q].s};
-            const pair y = load2(x.col(ops[q].b) + r0 + i);
-            store2(x.col(ops[q].a) + r0 + i, cv * t + sv * y);
-            t = cv * y - sv * t;
-        }
-        store2(x.col(ops[e - 1].b) + r0 + i, t);
-    }
-    for (; i < len; ++i) {
-        double t = x.col(ops[k].a)[r0 + i];
-        for (fint q = k; q < e; ++q) {
-            const double c = ops[q].c, sn = ops[q].s;
-            const double y = x.col(ops[q].b)[r0 + i];
-            x.col(ops[q].a)[r0 + i] = c * t + sn * y;
-            t = c * y - sn * t;
-        }
-        x.col(ops[e - 1].b)[r0 + i] = t;
-    }
-}
-
-void block_128(const PlaneOp* ops, fint nops, Mat<double> x, idx r0, idx len)
-{
-    for (fint k = 0; k < nops;) {
-        const fint e = chain_end(ops, k, nops);
-        if (e - k >= 2) {
-            chain_128<4>(ops, k, e, x, r0, len);
-        } else {
-            const PlaneOp& op = ops[k];
-            const fint other = op.b > 0 ? op.b : (op.b < 0 ? -op.b : op.a);
-            op_rows(op, len, x.col(op.a) + r0, x.col(other) + r0);
-        }
-        k = e;
-    }
-}
 
 // Bytes of a row block: a block of the columns the operations touch stays
 // within about half of a second-level cache of 512 KiB.
 constexpr idx block_bytes = idx(1) << 18;
+
+// The lowest and highest column a run touches.
+void span_of(const PlaneRun& run, fint& lo, fint& hi)
+{
+    const fint last = run.n - 1;
+    lo = std::min(run.a, run.a + last * run.da);
+    hi = std::max(run.a, run.a + last * run.da);
+    if (run.kind != Plane::sign) {
+        lo = std::min({lo, run.b, run.b + last * run.db});
+        hi = std::max({hi, run.b, run.b + last * run.db});
+    }
+}
 } // namespace
 
-void apply_planes_path(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow, bool wide)
+void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, bool wide)
 {
-    if (nops <= 0 || nrow <= 0) return;
-    fint lo = ops[0].a, hi = ops[0].a;
-    for (fint k = 0; k < nops; ++k) {
-        const fint other = ops[k].b > 0 ? ops[k].b : (ops[k].b < 0 ? -ops[k].b : ops[k].a);
-        lo = std::min({lo, ops[k].a, other});
-        hi = std::max({hi, ops[k].a, other});
+    if (nruns <= 0 || nrow <= 0) return;
+    fint lo = runs[0].a, hi = runs[0].a;
+    for (fint k = 0; k < nruns; ++k) {
+        fint l, h;
+        span_of(runs[k], l, h);
+        lo = std::min(lo, l);
+        hi = std::max(hi, h);
     }
     const idx span = idx(hi) - lo + 1;
     // Rows per block: a multiple of 16, from 16 to 256.
@@ -306,28 +228,31 @@ void apply_planes_path(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow, 
     for (idx r0 = 0; r0 < nrow; r0 += rows) {
         const idx len = std::min<idx>(rows, nrow - r0);
         if (wide) {
-            block_avx2(ops, nops, x, r0, len);
+            block_avx2(runs, nruns, x, r0, len);
         } else {
-            block_128(ops, nops, x, r0, len);
+            block_128(runs, nruns, x, r0, len);
         }
     }
 }
 
-void apply_planes(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow)
+void apply_planes(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow)
 {
-    apply_planes_path(ops, nops, x, nrow, true);
+    apply_planes_path(runs, nruns, x, nrow, true);
 }
 
-void apply_planes_plain(const PlaneOp* ops, fint nops, Mat<double> x, fint nrow)
+void apply_planes_plain(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow)
 {
-    for (fint k = 0; k < nops; ++k) {
-        const PlaneOp& op = ops[k];
-        if (op.b > 0) {
-            drot(nrow, x.col(op.a), x.col(op.b), op.c, op.s);
-        } else if (op.b < 0) {
-            dswap(nrow, x.col(op.a), x.col(-op.b));
-        } else {
-            dscal(nrow, -1.0, x.col(op.a));
+    for (fint k = 0; k < nruns; ++k) {
+        const PlaneRun& run = runs[k];
+        for (fint q = 0; q < run.n; ++q) {
+            double* xa = x.col(run.a + q * run.da);
+            if (run.kind == Plane::rotation) {
+                drot(nrow, xa, x.col(run.b + q * run.db), run.cs[2 * q], run.cs[2 * q + 1]);
+            } else if (run.kind == Plane::exchange) {
+                dswap(nrow, xa, x.col(run.b + q * run.db));
+            } else {
+                dscal(nrow, -1.0, xa);
+            }
         }
     }
 }

@@ -15,6 +15,10 @@
 // running norm has lost its accuracy against the norm work(j) it started from
 // and both are recomputed from the column. That test, with its constant,
 // decides the pivot order and is kept as it stands.
+//
+// Without pivoting every column still receives H(1), H(2), ... one after
+// another, each as t = -(u'z)/u(l) and z := z + t·u, but the reflections go
+// to the later columns many at a time (below), which changes no bit.
 
 #include "linalg.hpp"
 #include "reflection.hpp"
@@ -129,19 +133,98 @@ void reduce(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv,
     }
 }
 
+// Without pivoting no step needs anything of the columns beyond its own but
+// what the plain order gives them, so the steps go recursively: the first
+// part of a range of columns is reduced, the second part (about half, whole
+// panels) then takes the first part's reflections together, in order
+// (reflect_tiles, the columns side by side while the reflections stream
+// past), and is reduced in turn; ranges of up to `leaf` columns take their
+// reflections one at a time.
+// Columns beyond the last step (a wide matrix) take every reflection at the
+// end. Each column receives reflections 1, 2, ... one after another, as in
+// the plain order. Until then each leading element u(l) stays on the
+// diagonal and aux(l) holds s (0 for an identity reflection); they take
+// their places at the end.
+constexpr fint leaf = 16;       // columns reduced one reflection at a time
+constexpr fint max_batch = 256; // reflections applied in one call
+
+// Reflections l0..l1 (those with aux(l) != 0) applied to columns c0..c1.
+void apply_reflections(Mat<double> a, fint nrow, fint l0, fint l1, fint c0, fint c1,
+                       Vec<const double> aux)
+{
+    const double* u[max_batch];
+    idx start[max_batch];
+    for (fint b0 = l0; b0 <= l1; b0 += max_batch) {
+        const fint b1 = std::min(l1, b0 + max_batch - 1);
+        fint nrefl = 0;
+        for (fint l = b0; l <= b1; ++l) {
+            if (aux(l) == 0.0) continue;
+            u[nrefl] = a.at(l, l);
+            start[nrefl] = idx(l) - b0;
+            ++nrefl;
+        }
+        reflect_tiles(idx(nrow) - b0 + 1, nrefl, u, start, a.at(b0, c0), a.ld(), c1 - c0 + 1);
+    }
+}
+
+// Steps l0..l1 on columns l0..l1, which have received reflections 1..l0-1.
+void reduce_range(Mat<double> a, fint nrow, fint l0, fint l1, Vec<double> aux)
+{
+    const fint width = l1 - l0 + 1;
+    if (width > leaf) {
+        // The second part a whole number of panels, so that it takes the
+        // first part's reflections with its columns side by side.
+        const fint second = std::max(leaf, width / 2 / tile_panel * tile_panel);
+        const fint mid = l1 - second;
+        reduce_range(a, nrow, l0, mid, aux);
+        apply_reflections(a, nrow, l0, mid, mid + 1, l1, aux);
+        reduce_range(a, nrow, mid + 1, l1, aux);
+        return;
+    }
+    for (fint l = l0; l <= l1; ++l) {
+        aux(l) = 0.0;
+        if (l == nrow) continue; // a single row is already triangular
+        const fint len = nrow - l + 1;
+        double* ul = a.at(l, l);
+        aux(l) = form_reflection(len, ul);
+        if (aux(l) == 0.0) continue;
+        for (fint j0 = l + 1; j0 <= l1; j0 += panel) {
+            const fint m = std::min(panel, l1 - j0 + 1);
+            double* cols[panel];
+            for (fint q = 0; q < m; ++q) cols[q] = a.at(l, j0 + q);
+            reflect_panel(len, ul, m, cols);
+        }
+    }
+}
+
+void reduce_without_pivoting(Mat<double> a, fint nrow, fint ncol, Vec<double> aux)
+{
+    const fint k = std::min(nrow, ncol);
+    if (k < 1) return;
+    reduce_range(a, nrow, 1, k, aux);
+    if (k < ncol) apply_reflections(a, nrow, 1, k, k + 1, ncol, aux);
+    for (fint l = 1; l <= k; ++l) {
+        if (aux(l) == 0.0) continue;
+        const double s = aux(l);
+        aux(l) = a(l, l);
+        a(l, l) = -s;
+    }
+}
 } // namespace
 
 void dqrdc(Mat<double> a, fint nrow, fint ncol, Vec<double> aux, Vec<fint> piv, Vec<double> work,
            fint job)
 {
+    if (job == 0) {
+        reduce_without_pivoting(a, nrow, ncol, aux);
+        return;
+    }
     fint jlo = 1;
-    fint jhi = 0; // no free columns unless pivoting
-    if (job != 0) {
-        arrange_columns(a, nrow, ncol, piv, jlo, jhi);
-        for (fint j = jlo; j <= jhi; ++j) {
-            aux(j) = dnrm2(nrow, a.col(j));
-            work(j) = aux(j);
-        }
+    fint jhi = 0;
+    arrange_columns(a, nrow, ncol, piv, jlo, jhi);
+    for (fint j = jlo; j <= jhi; ++j) {
+        aux(j) = dnrm2(nrow, a.col(j));
+        work(j) = aux(j);
     }
     reduce(a, nrow, ncol, aux, piv, work, jlo, jhi);
 }

@@ -330,19 +330,23 @@ void pass2(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const double* p, 
     flush();
 }
 
-// Columns up to this many take the two-pass reduction, whose multipliers t_j
-// live on the stack (16 KiB); wider matrices take four passes a step, a
-// panel of columns at a time, which needs no storage per column.
+// The two-pass reduction keeps a multiplier t_j for every column. They live
+// in sval when it has an entry for every column (ncol <= nrow + 1, every
+// matrix but a wide one): t_j is needed until column j takes its own
+// reflection, which is when s(j) is written, and every entry of sval is
+// written after the reduction. A wide matrix keeps them on the stack (16
+// KiB) up to this many columns; wider ones take four passes a step, a panel
+// of columns at a time, which needs no storage per column.
 constexpr fint fused_cols = 2048;
 
 // Reduction to upper bidiagonal form in two passes a step (above); the
 // reflections stay in a (columns), in esup (the current row) and, when
-// wanted, in uvec and vvec. work holds the row-reflection sum w.
+// wanted, in uvec and vvec. work holds the row-reflection sum w, t the
+// multipliers (ncol of them).
 void bidiagonalise_fused(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Vec<double> e,
-                         Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv)
+                         Mat<double> u, Mat<double> v, Vec<double> work, bool wantu, bool wantv,
+                         double* t)
 {
-    double tbuf[fused_cols];
-    double* t = tbuf; // t[j-1]: multiplier of column j
     const fint ncr = std::min(nrow - 1, ncol);
     const fint nrr = std::max(0, std::min(ncol - 2, nrow));
     const fint last = std::max(ncr, nrr);
@@ -448,180 +452,206 @@ void bidiagonalise_panels(Mat<double> a, fint nrow, fint ncol, Vec<double> s, Ve
     }
 }
 
-// The nu left vectors: the product of the stored column reflections applied
-// to the first nu columns of the identity, built from the last reflection up.
-// Reflection l (stored in column l, rows l..nrow) is applied to columns
-// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does) and then
-// column l becomes the reflection's own column e_l - u/u(1). A column j
-// receives the reflections below it one after another, and nothing else
-// happens to it in between, so the reflections go in groups: the columns
-// beyond the group take all of the group's reflections a panel at a time,
-// in one pass per reflection that first applies the update still owed to
-// the reflection before and then accumulates the products with this one,
-// row chunk by row chunk (each sum in order, over rows l..nrow from zero);
-// then the columns inside the group are formed and reflected in the plain
-// order. Every column sees the same operations in the same order as one
-// reflection at a time across all columns, and a multiplier of 0 leaves its
-// column alone, as daxpy does.
-constexpr fint reflection_group = 16;
+// ---- the singular vectors from the stored reflections -----------------------
+//
+// The nu left vectors are the product of the column reflections applied to
+// the first nu columns of the identity, built from the last reflection up:
+// reflection l (stored in column l, rows l..nrow) is applied to columns
+// l+1..nu (z += t*u with t = -(u'z)/u(1), as reflect_panel does), and then
+// column l becomes the reflection's own column e_l - u/u(1). The ncol right
+// vectors likewise from the row reflections (reflection l stored in column
+// l, rows l+1..ncol; column l then becomes e_l). Column j thus receives
+// reflections j-1, j-2, ... one after another (and nothing else in between)
+// after it is formed, and a reflection is needed only until its own column
+// is formed. So the reflections go to many columns at a time, recursively:
+// the columns beyond the reflections take them all first; of a range of
+// reflections, the upper part forms its columns, these columns then take the
+// lower part's reflections together, in order (reflect_tiles, the columns
+// side by side), and the lower part forms its columns in turn. Ranges of up
+// to `leaf` reflections go one reflection at a time. Every column sees the
+// operations of the plain order (accumulate_plain), in the same order, and a
+// multiplier of 0 leaves its column alone, as daxpy does.
+struct Accumulation {
+    Mat<double> x;       // the vectors, over the stored reflections
+    fint nrow;           // rows of the vectors
+    fint shift;          // reflection l starts at row l + shift
+    Vec<const double> d; // reflection l is stored when l <= nref and d(l) != 0
+    fint nref;
+    bool own_column; // column l becomes e_l - u/u(1) (else e_l)
 
-// Reflections le, le-1, ..., lb (those with s(l) != 0) applied to the m
-// columns j0..j0+m-1 of u.
-void reflect_group(Mat<double> u, fint nrow, fint le, fint lb, Vec<const double> s, fint j0, fint m)
-{
-    double t[panel];
-    const double* pend = nullptr; // the reflection whose update is owed, from row pl
-    fint pl = 0;
-    double tp[panel];
-    auto owe = [&](idx r0, idx len) {
-        // The owed update on rows r0..r0+len-1 (0-based from row 1).
-        for (fint q = 0; q < m; ++q) {
-            daxpy(fint(len), tp[q], pend + (r0 - (pl - 1)), u.col(j0 + q) + r0);
+    bool stored(fint l) const { return l <= nref && d(l) != 0.0; }
+
+    // Column l of the identity, or of reflection l.
+    void form(fint l) const
+    {
+        if (!own_column || !stored(l)) {
+            unit_column(x, nrow, l);
+            return;
         }
-    };
-    for (fint l = le; l >= lb; --l) {
-        if (s(l) == 0.0) continue;
-        const double* ul = u.at(l, l);
-        for (fint q = 0; q < m; ++q) t[q] = 0.0;
-        for (idx r0 = l - 1; r0 < nrow; r0 += chunk) {
-            const idx len = std::min<idx>(chunk, nrow - r0);
-            if (pend != nullptr) {
-                // The owed reflection starts below row l.
-                const idx from = std::max<idx>(r0, pl - 1);
-                if (from < r0 + len) owe(from, r0 + len - from);
+        const fint len = nrow - l + 1;
+        dscal(len, -1.0, x.at(l, l));
+        x(l, l) = 1.0 + x(l, l);
+        for (fint i = 1; i < l; ++i) x(i, l) = 0.0;
+    }
+};
+
+constexpr fint leaf = 16;       // reflections applied one at a time
+constexpr fint max_batch = 256; // reflections applied in one call
+
+// Reflections hi, hi-1, ..., lo (those stored) applied to columns c0..c1.
+void apply_down(const Accumulation& w, fint hi, fint lo, fint c0, fint c1)
+{
+    const double* u[max_batch];
+    idx start[max_batch];
+    for (fint b1 = hi; b1 >= lo; b1 -= max_batch) {
+        const fint b0 = std::max(lo, b1 - max_batch + 1);
+        const fint top = b0 + w.shift; // the highest row of the batch
+        fint nrefl = 0;
+        for (fint l = b1; l >= b0; --l) {
+            if (!w.stored(l)) continue;
+            u[nrefl] = w.x.at(l + w.shift, l);
+            start[nrefl] = idx(l) + w.shift - top;
+            ++nrefl;
+        }
+        if (top > w.nrow) continue;
+        reflect_tiles(idx(w.nrow) - top + 1, nrefl, u, start, w.x.at(top, c0), w.x.ld(),
+                      c1 - c0 + 1);
+    }
+}
+
+// Columns lo..hi formed, each with the reflections of this range below it.
+void form_range(const Accumulation& w, fint lo, fint hi)
+{
+    const fint width = hi - lo + 1;
+    if (width > leaf) {
+        // The upper part a whole number of panels, so that its columns take
+        // the lower part's reflections side by side.
+        const fint upper = std::max(leaf, width / 2 / tile_panel * tile_panel);
+        const fint mid = hi - upper;
+        form_range(w, mid + 1, hi);
+        apply_down(w, mid, lo, mid + 1, hi);
+        form_range(w, lo, mid);
+        return;
+    }
+    for (fint l = hi; l >= lo; --l) {
+        if (w.stored(l) && l < hi) {
+            reflect_columns(Mat<double>(w.x.at(l + w.shift, 1), w.x.ld()), w.nrow - l - w.shift + 1,
+                            l, l + 1, hi);
+        }
+        w.form(l);
+    }
+}
+
+// The vectors: columns nref+1..ncols start as unit vectors and take every
+// reflection, columns 1..nref are formed from the reflections; blocked =
+// false takes the plain order, reflection l applied to every later column
+// one at a time (the reference the blocked order is tested against).
+void accumulate(const Accumulation& w, fint ncols, bool blocked)
+{
+    const fint k = std::max(0, std::min(w.nref, ncols));
+    for (fint j = k + 1; j <= ncols; ++j) w.form(j);
+    if (!blocked) {
+        for (fint l = k; l >= 1; --l) {
+            if (w.stored(l) && l < ncols) {
+                reflect_columns(Mat<double>(w.x.at(l + w.shift, 1), w.x.ld()),
+                                w.nrow - l - w.shift + 1, l, l + 1, ncols);
             }
-            const double* cols[panel];
-            for (fint q = 0; q < m; ++q) cols[q] = u.col(j0 + q) + r0;
-            ddot_panel_add(fint(len), ul + (r0 - (l - 1)), m, cols, t);
+            w.form(l);
         }
-        for (fint q = 0; q < m; ++q) tp[q] = -t[q] / ul[0];
-        pend = ul;
-        pl = l;
+        return;
     }
-    if (pend != nullptr) owe(pl - 1, nrow - (pl - 1));
+    if (k < ncols) apply_down(w, k, 1, k + 1, ncols);
+    form_range(w, 1, k);
 }
 
-void accumulate_left(Mat<double> u, fint nrow, fint nu, fint ncr, Vec<const double> s)
-{
-    for (fint j = std::max(ncr, 0) + 1; j <= nu; ++j) unit_column(u, nrow, j);
-    for (fint le = ncr; le >= 1; le -= reflection_group) {
-        const fint lb = std::max(1, le - reflection_group + 1);
-        // The columns beyond the group, a panel at a time.
-        for (fint j0 = le + 1; j0 <= nu; j0 += panel)
-            reflect_group(u, nrow, le, lb, s, j0, std::min(panel, nu - j0 + 1));
-        // The columns of the group, in the plain order.
-        for (fint l = le; l >= lb; --l) {
-            if (s(l) == 0.0) {
-                unit_column(u, nrow, l);
-                continue;
-            }
-            reflect_columns(Mat<double>(u.at(l, 1), u.ld()), nrow - l + 1, l, l + 1, le);
-            // Column l of the reflection itself: e_l - u/u(1).
-            const fint len = nrow - l + 1;
-            dscal(len, -1.0, u.at(l, l));
-            u(l, l) = 1.0 + u(l, l);
-            for (fint i = 1; i < l; ++i) u(i, l) = 0.0;
-        }
-    }
-}
-
-// The ncol right vectors, likewise from the stored row reflections.
-void accumulate_right(Mat<double> v, fint ncol, fint nrr, Vec<const double> e)
-{
-    for (fint l = ncol; l >= 1; --l) {
-        if (l <= nrr && e(l) != 0.0) {
-            reflect_columns(Mat<double>(v.at(l + 1, 1), v.ld()), ncol - l, l, l + 1, ncol);
-        }
-        unit_column(v, ncol, l);
-    }
-}
 // ---- the rotations of the QR steps, recorded ---------------------------------
 //
 // The QR steps never read the singular vectors, so the rotations, exchanges
 // and changes of sign that they owe to U and V are recorded in order and
 // applied many at a time (apply_planes: a row block at a time, every element
-// receiving the same operations in the same order as column by column).
-// The record is applied when it is full and when the iteration ends,
-// converged or not.
+// receiving the same operations in the same order as column by column), so
+// that a row block takes several QR steps while it stays in cache. The
+// record keeps runs of operations whose columns advance evenly (a QR step's
+// rotations (k, k+1), (k+1, k+2), ... are one run) and the rotations' c and
+// s, 16 bytes an operation. It is applied when it is full and when the
+// iteration ends, converged or not. A record of one operation applies each
+// at once to whole columns (apply_planes_plain), in the plain order.
 class PlaneRecord {
-    PlaneOp* ops_;
-    fint cap_;
-    fint n_ = 0;
+    double* cs_; // c and s of the rotations recorded
+    fint cap_;   // rotations that cs_ holds
+    PlaneRun* runs_;
+    fint maxruns_;
+    fint nrot_ = 0, nruns_ = 0;
     Mat<double> x_;
     fint nrow_;
 
-    void add(const PlaneOp& op)
+    void add(Plane kind, fint a, fint b, double c, double s)
     {
-        ops_[n_++] = op;
-        if (n_ == cap_) flush();
+        const bool rot = kind == Plane::rotation;
+        if (nruns_ > 0) {
+            PlaneRun& r = runs_[nruns_ - 1];
+            if (r.kind == kind) {
+                if (r.n == 1) {
+                    r.da = a - r.a;
+                    r.db = b - r.b;
+                }
+                if (a == r.a + r.n * r.da && b == r.b + r.n * r.db) {
+                    ++r.n;
+                    add_values(rot, c, s);
+                    return;
+                }
+            }
+        }
+        runs_[nruns_++] = PlaneRun{kind, 1, a, 0, b, 0, cs_ + 2 * nrot_};
+        add_values(rot, c, s);
+    }
+    void add_values(bool rot, double c, double s)
+    {
+        if (rot) {
+            cs_[2 * nrot_] = c;
+            cs_[2 * nrot_ + 1] = s;
+            ++nrot_;
+        }
+        if (nrot_ == cap_ || nruns_ == maxruns_) flush();
     }
 
 public:
-    PlaneRecord(PlaneOp* ops, fint cap, Mat<double> x, fint nrow)
-        : ops_(ops), cap_(cap), x_(x), nrow_(nrow)
+    PlaneRecord(double* cs, fint cap, PlaneRun* runs, fint maxruns, Mat<double> x, fint nrow)
+        : cs_(cs), cap_(cap), runs_(runs), maxruns_(maxruns), x_(x), nrow_(nrow)
     {
     }
-    void rotate(fint a, fint b, double c, double s) { add(PlaneOp{c, s, a, b}); }
-    void exchange(fint a, fint b) { add(PlaneOp{0.0, 0.0, a, -b}); }
-    void negate(fint a) { add(PlaneOp{0.0, 0.0, a, 0}); }
+    void rotate(fint a, fint b, double c, double s) { add(Plane::rotation, a, b, c, s); }
+    void exchange(fint a, fint b) { add(Plane::exchange, a, b, 0.0, 0.0); }
+    void negate(fint a) { add(Plane::sign, a, 0, 0.0, 0.0); }
     void flush()
     {
-        apply_planes(ops_, n_, x_, nrow_);
-        n_ = 0;
+        if (cap_ == 1) {
+            apply_planes_plain(runs_, nruns_, x_, nrow_);
+        } else {
+            apply_planes(runs_, nruns_, x_, nrow_);
+        }
+        nrot_ = 0;
+        nruns_ = 0;
     }
 };
 
-// Operations recorded at most (24 bytes each, on the stack), shared by U and
-// V when both are wanted: a few QR steps' worth at the sizes where it pays.
-constexpr fint planes_recorded = 2048;
-} // namespace
-
-void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
-           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info)
+// Rotations recorded at most (16 bytes each, on the stack), shared by U and
+// V when both are wanted: several QR steps' worth at the sizes where it
+// pays; and runs at most (a QR step makes one for U and one for V, a
+// convergence up to three).
+constexpr fint planes_recorded = 14336;
+constexpr fint runs_recorded = 1024;
+// The QR steps on the bidiagonal s(1..m), e(1..m) of a matrix with nrow rows
+// and ncol columns, the operations owed to U recorded in ur and those owed
+// to V in vr (when not null). Returns info: 0, or the order of the part
+// that did not converge.
+fint iterate(Vec<double> s, Vec<double> e, fint m, fint nrow, fint ncol, PlaneRecord* ur,
+             PlaneRecord* vr)
 {
-    info = 0;
-    // A negative dimension describes no matrix: nothing is read or written
-    // (nrow - 1 and ncol - 2 below could not even be formed at INT32_MIN).
-    if (nrow < 0 || ncol < 0) return;
-    const fint du = job % 100 / 10;
-    const fint dv = job % 10;
-    const bool wantu = du != 0;
-    const bool wantv = dv != 0;
-    const fint nu = du == 1 ? nrow : std::min(nrow, ncol);
-    const fint ncr = std::min(nrow - 1, ncol);
-    const fint nrr = std::max(0, std::min(ncol - 2, nrow));
-    Vec<double> s = sval;
-    Vec<double> e = esup;
-
-    if (ncol <= fused_cols) {
-        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
-    } else {
-        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
-    }
-
-    // The bidiagonal matrix of order m; for a wide A its last row is zero.
-    fint m = fint(std::min(std::int64_t(nrow) + 1, std::int64_t(ncol))); // nrow + 1 may not fit
-    if (ncr < ncol && nrow >= 1) s(ncr + 1) = a(ncr + 1, ncr + 1);
-    if (nrow < m) s(m) = 0.0;
-    if (nrr + 1 < m) e(nrr + 1) = a(nrr + 1, m);
-    if (m >= 1) e(m) = 0.0;
-    // A wide A leaves part of its last row reflection beyond e(m): clear it,
-    // so that the superdiagonal reads zero wherever the iteration is done.
-    for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
-
-    if (wantu) accumulate_left(uvec, nrow, nu, ncr, s);
-    if (wantv) accumulate_right(vvec, ncol, nrr, e);
-
-    PlaneOp record[planes_recorded];
-    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
-    PlaneRecord urec(record, ushare, uvec, nrow);
-    PlaneRecord vrec(record + (wantu ? ushare : 0), planes_recorded - (wantu ? ushare : 0), vvec,
-                     ncol);
     auto flush = [&]() {
-        if (wantu) urec.flush();
-        if (wantv) vrec.flush();
+        if (ur != nullptr) ur->flush();
+        if (vr != nullptr) vr->flush();
     };
-
     const fint mtop = m;
     const std::int64_t budget = std::int64_t(maxit) * std::max(mtop, 0);
     std::int64_t steps = 0; // QR steps in all
@@ -629,9 +659,8 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     fint splits = 0;        // deflations and splits since the last QR step or convergence
     while (m > 0) {
         if (steps >= budget || (iter >= maxit && !finite_bidiagonal(s, e, m)) || splits > m) {
-            info = m;
             flush();
-            return;
+            return m;
         }
 
         // l: the largest index below m with a negligible e(l), 0 if none.
@@ -686,7 +715,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                     f = -si * e(k - 1);
                     e(k - 1) = co * e(k - 1);
                 }
-                if (wantv) vrec.rotate(k, m, co, si);
+                if (vr != nullptr) vr->rotate(k, m, co, si);
             }
             ++splits;
             break;
@@ -703,7 +732,7 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 f = -si * e(k);
                 e(k) = co * e(k);
                 // Row nrow+1 of a wide A's bidiagonal form has no left vector.
-                if (wantu && k <= nrow) urec.rotate(k, l - 1, co, si);
+                if (ur != nullptr && k <= nrow) ur->rotate(k, l - 1, co, si);
             }
             ++splits;
             break;
@@ -740,14 +769,14 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
                 e(k) = co * e(k) - si * s(k);
                 g = si * s(k + 1);
                 s(k + 1) = co * s(k + 1);
-                if (wantv) vrec.rotate(k, k + 1, co, si);
+                if (vr != nullptr) vr->rotate(k, k + 1, co, si);
                 drotg(f, g, co, si);
                 s(k) = f;
                 f = co * e(k) + si * s(k + 1);
                 s(k + 1) = -si * e(k) + co * s(k + 1);
                 g = si * e(k + 1);
                 e(k + 1) = co * e(k + 1);
-                if (wantu && k < nrow) urec.rotate(k, k + 1, co, si);
+                if (ur != nullptr && k < nrow) ur->rotate(k, k + 1, co, si);
             }
             e(m - 1) = f;
             ++iter;
@@ -760,12 +789,12 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
             // smaller converged values below it.
             if (!(s(l) >= 0.0)) {
                 s(l) = -s(l);
-                if (wantv) vrec.negate(l);
+                if (vr != nullptr) vr->negate(l);
             }
             while (l < mtop && s(l) < s(l + 1)) {
                 std::swap(s(l), s(l + 1));
-                if (wantv && l < ncol) vrec.exchange(l, l + 1);
-                if (wantu && l < nrow) urec.exchange(l, l + 1);
+                if (vr != nullptr && l < ncol) vr->exchange(l, l + 1);
+                if (ur != nullptr && l < nrow) ur->exchange(l, l + 1);
                 ++l;
             }
             iter = 0;
@@ -776,6 +805,82 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
         }
     }
     flush();
+    return 0;
+}
+} // namespace
+
+void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
+           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked)
+{
+    info = 0;
+    // A negative dimension describes no matrix: nothing is read or written
+    // (nrow - 1 and ncol - 2 below could not even be formed at INT32_MIN).
+    if (nrow < 0 || ncol < 0) return;
+    const fint du = job % 100 / 10;
+    const fint dv = job % 10;
+    const bool wantu = du != 0;
+    const bool wantv = dv != 0;
+    const fint nu = du == 1 ? nrow : std::min(nrow, ncol);
+    const fint ncr = std::min(nrow - 1, ncol);
+    const fint nrr = std::max(0, std::min(ncol - 2, nrow));
+    Vec<double> s = sval;
+    Vec<double> e = esup;
+
+    if (!blocked) {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    } else if (idx(ncol) <= idx(nrow) + 1) {
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, s.data());
+    } else if (ncol <= fused_cols) {
+        double t[fused_cols];
+        bidiagonalise_fused(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv, t);
+    } else {
+        bidiagonalise_panels(a, nrow, ncol, s, e, uvec, vvec, work, wantu, wantv);
+    }
+
+    // The bidiagonal matrix of order m; for a wide A its last row is zero.
+    fint m = fint(std::min(std::int64_t(nrow) + 1, std::int64_t(ncol))); // nrow + 1 may not fit
+    if (ncr < ncol && nrow >= 1) s(ncr + 1) = a(ncr + 1, ncr + 1);
+    if (nrow < m) s(m) = 0.0;
+    if (nrr + 1 < m) e(nrr + 1) = a(nrr + 1, m);
+    if (m >= 1) e(m) = 0.0;
+    // A wide A leaves part of its last row reflection beyond e(m): clear it,
+    // so that the superdiagonal reads zero wherever the iteration is done.
+    for (fint j = std::max(m, 0) + 1; j <= ncol; ++j) e(j) = 0.0;
+
+    if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
+    if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
+
+    double cs[2 * planes_recorded];
+    PlaneRun runs[runs_recorded];
+
+    if (blocked && wantu && wantv && 2 * idx(m) <= idx(planes_recorded)) {
+        // Both sets of vectors: the steps twice, from the same bidiagonal
+        // (kept at the end of the record), the first time for U and the
+        // second for V, so that each takes the whole record. The steps read
+        // nothing but s and e, so they repeat to the bit.
+        double* keep = cs + 2 * (idx(planes_recorded) - m);
+        for (fint k = 1; k <= m; ++k) {
+            keep[k - 1] = s(k);
+            keep[m + k - 1] = e(k);
+        }
+        const fint cap = planes_recorded - m;
+        PlaneRecord urec(cs, cap, runs, runs_recorded, uvec, nrow);
+        iterate(s, e, m, nrow, ncol, &urec, nullptr);
+        for (fint k = 1; k <= m; ++k) {
+            s(k) = keep[k - 1];
+            e(k) = keep[m + k - 1];
+        }
+        PlaneRecord vrec(cs, cap, runs, runs_recorded, vvec, ncol);
+        info = iterate(s, e, m, nrow, ncol, nullptr, &vrec);
+        return;
+    }
+    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
+    const fint rshare = wantu && wantv ? runs_recorded / 2 : runs_recorded;
+    const fint vfrom = wantu ? ushare : 0, vruns = wantu ? rshare : 0;
+    PlaneRecord urec(cs, blocked ? ushare : 1, runs, rshare, uvec, nrow);
+    PlaneRecord vrec(cs + 2 * vfrom, blocked ? planes_recorded - vfrom : 1, runs + vruns,
+                     runs_recorded - vruns, vvec, ncol);
+    info = iterate(s, e, m, nrow, ncol, wantu ? &urec : nullptr, wantv ? &vrec : nullptr);
 }
 } // namespace tarn
 

@@ -53,9 +53,13 @@ void dchdc(Mat<double> a, fint n, Vec<double> work, Vec<fint> piv, fint job, fin
 // vectors in vvec; work (nrow) scratch. info = 0, or the order of the block
 // that did not converge. uvec or vvec may be a itself (with its leading
 // dimension): a is read only before the vectors are accumulated, and the
-// reduction of the smoothing problem relies on that.
+// reduction of the smoothing problem relies on that. blocked = false takes
+// the plain order throughout (the reduction in four passes a step, the
+// vectors one reflection at a time, every rotation applied at once to whole
+// columns): the reference the blocked order is tested against, bit for bit.
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
-           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info);
+           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info,
+           bool blocked = true);
 
 } // namespace tarn
 

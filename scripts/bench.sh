@@ -15,7 +15,11 @@
 #   mgcv; none named runs them all. A family not run keeps the results of
 #   its last run (in build/bench/results), so that a few families can be
 #   measured again and the report rewritten. TARN_BENCH_FILTER (a benchmark
-#   name regex, default all) narrows the benchmarks of the families run.
+#   name regex, default all) narrows the benchmarks of the families run, whose
+#   new rows then replace those of the same name and keep the others;
+#   TARN_BENCH_CORE (default the last) is the core they are pinned to, and
+#   TARN_BENCH_REPETITIONS (default 5) the runs of each benchmark;
+#   TARN_BUILD_JOBS (default all cores) the jobs of the build.
 set -eu
 cd "$(dirname "$0")/.."
 filter=${TARN_BENCH_FILTER:-.}
@@ -47,21 +51,28 @@ fi
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARN_BENCH=ON -DTARN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build "$build" -j "${TARN_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}" >/dev/null
 
 results=$build/results
 mkdir -p "$results"
 pin=
-if command -v taskset >/dev/null 2>&1; then pin="taskset -c $(($(nproc) - 1))"; fi
+if command -v taskset >/dev/null 2>&1; then pin="taskset -c ${TARN_BENCH_CORE:-$(($(nproc) - 1))}"; fi
 run() { # name executable [env...]
   name=$1
   exe=$2
   shift 2
   wanted "$name" || return 0
   echo "running $name" >&2
-  env "$@" $pin "$build/bench/$exe" --benchmark_filter="$filter" --benchmark_repetitions=5 \
+  env "$@" $pin "$build/bench/$exe" --benchmark_filter="$filter" \
+    --benchmark_repetitions="${TARN_BENCH_REPETITIONS:-5}" \
     --benchmark_report_aggregates_only=true --benchmark_format=json \
-    --benchmark_out="$results/$name.json" --benchmark_out_format=json >/dev/null
+    --benchmark_out="$results/$name.run.json" --benchmark_out_format=json >/dev/null
+  if [ "$filter" = . ]; then
+    mv "$results/$name.run.json" "$results/$name.json"
+  else
+    python3 scripts/bench_report.py --merge "$results/$name.json" "$results/$name.run.json"
+    rm -f "$results/$name.run.json"
+  fi
 }
 run machine bench_machine
 run kernels bench_kernels

@@ -2,6 +2,10 @@
 """Writes docs/performance.md from the JSON results of scripts/bench.sh.
 
 Usage: bench_report.py RESULTS_DIR OUTPUT_MD
+       bench_report.py --growth RESULTS_DIR OUTPUT_MD   (only the section on speed as n
+                                                         grows, the rest of OUTPUT_MD kept)
+       bench_report.py --merge FAMILY_JSON NEW_JSON    (a filtered run's rows added to a
+                                                         family's earlier results)
 
 Every time is the median over the repetitions of one benchmark process; the
 library, its peer and the machine measurements each ran in their own
@@ -306,6 +310,7 @@ def main():
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
     validation_section(w, results)
+    growth_section(w, linalg, peer, drivers)
     lines += kept_sections(out)
     with open(out, "w") as f:
         f.write("\n".join(lines))
@@ -560,5 +565,218 @@ def validation_section(w, results):
     w("")
 
 
+def growth_section(w, linalg, peer, drivers, alone=False):
+    """How the dense paths keep their speed as n grows: the times at n = 1000, 2000 and
+    4000 (as far as they were run), the targets, and where the time goes where they are not
+    met."""
+
+    def get(rows, name):
+        b = rows.get(name)
+        return b if b and not b.get("error_occurred") else None
+
+    def t(rows, name):
+        b = get(rows, name)
+        return ms(b) if b else None
+
+    def row(label, value, limit, fmt_value="%.2f x"):
+        w("| %s | %s | %s |" % (label, fmt_value % value if value else "-",
+                                ("yes" if value <= limit else "no") if value else "-"))
+
+    entries = [
+        ("dtpss_ 2-D, job 0", drivers, "BM_dtpss_2d"),
+        ("dtpss_ 2-D, job 10 (with the hat diagonal)", drivers, "BM_dtpss_2d_hat"),
+        ("dsvdc_ job 21", linalg, "BM_dsvdc_job21"),
+        ("dgesvd S,S (peer)", peer, "BM_dgesvd_vec"),
+        ("dqrdc_ without pivoting", linalg, "BM_dqrdc_nopivot"),
+        ("dgeqrf (peer)", peer, "BM_dgeqrf"),
+        ("dqrdc_ with pivoting", linalg, "BM_dqrdc_pivot"),
+        ("dgeqp3 (peer)", peer, "BM_dgeqp3"),
+    ]
+    sizes = [1000, 2000, 4000]
+    dates, reps = set(), {}
+    for label, rows, name in entries:
+        for n in sizes:
+            b = get(rows, "%s/%d" % (name, n))
+            if b:
+                reps.setdefault(b.get("repetitions", 5), []).append("%s at n = %d" % (label, n))
+                if b.get("_date"):
+                    dates.add(b["_date"][:10])
+    usual = max(reps, key=lambda r: len(reps[r])) if reps else 5
+    others = "; ".join("%d for %s" % (r, ", ".join(reps[r])) for r in sorted(reps) if r != usual)
+    w("## Speed as n grows")
+    w("")
+    w("The dense paths at n = 1000, 2000 and 4000, measured %s%s, one thread pinned to one "
+      "core (the peer OpenBLAS with one thread), each time the median of %d runs%s of the "
+      "benchmark in its own process. A time that grows by more than 8 when n doubles has "
+      "left the cache behind or does more than O(n^3) work."
+      % ("on " + ", ".join(sorted(dates)) if dates else "as in the tables above",
+         " (the other sections keep their earlier figures)" if alone else "",
+         usual, " (%s)" % others if others else ""))
+    w("")
+    w("| routine | n = 1000 (ms) | n = 2000 (ms) | n = 4000 (ms) | 2000 / 1000 | 4000 / 2000 |")
+    w("|---|---|---|---|---|---|")
+    for label, rows, name in entries:
+        ts = [t(rows, "%s/%d" % (name, n)) for n in sizes]
+        if not any(ts):
+            continue
+        g = ["%.2f" % (b / a) if a and b else "-" for a, b in [(ts[0], ts[1]), (ts[1], ts[2])]]
+        w("| %s | %s | %s | %s | %s | %s |" % (label, fmt(ts[0]), fmt(ts[1]), fmt(ts[2]),
+                                               g[0], g[1]))
+    w("")
+    w("| target | measured | met |")
+    w("|---|---|---|")
+    for a, b in [(1000, 2000), (2000, 4000)]:
+        o1, o2 = t(drivers, "BM_dtpss_2d/%d" % a), t(drivers, "BM_dtpss_2d/%d" % b)
+        row("dtpss_ 2-D, time at n = %d <= 9 x time at n = %d" % (b, a),
+            o2 / o1 if o1 and o2 else None, 9.0)
+    o1, o2 = t(linalg, "BM_dsvdc_job21/1000"), t(linalg, "BM_dsvdc_job21/2000")
+    row("dsvdc_ job 21, time at n = 2000 <= 9 x time at n = 1000", o2 / o1 if o1 and o2 else None,
+        9.0)
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dsvdc_job21/%d" % n), t(peer, "BM_dgesvd_vec/%d" % n)
+        row("dsvdc_ job 21 <= 1.5 x dgesvd with vectors, n = %d" % n, o / p if o and p else None,
+            1.5)
+    for n in [1000, 2000]:
+        o, h = t(drivers, "BM_dtpss_2d/%d" % n), t(drivers, "BM_dtpss_2d_hat/%d" % n)
+        row("the hat diagonal adds <= 30%% to dtpss_ 2-D, n = %d" % n,
+            100 * (h - o) / o if o and h else None, 30.0, "%.0f%%")
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dqrdc_nopivot/%d" % n), t(peer, "BM_dgeqrf/%d" % n)
+        row("dqrdc_ without pivoting <= 1.5 x dgeqrf, n = %d" % n, o / p if o and p else None,
+            1.5)
+    for n in [1000, 2000]:
+        o, p = t(linalg, "BM_dqrdc_pivot/%d" % n), t(peer, "BM_dgeqp3/%d" % n)
+        w("| dqrdc_ with pivoting against dgeqp3, n = %d (no fixed target) | %s | - |"
+          % (n, "%.2f x" % (o / p) if o and p else "-"))
+    w("")
+    for para in GROWTH_NOTES:
+        w(para)
+        w("")
+
+
+# What the profiles behind the targets of speed as n grows show (perf's cpu-clock event,
+# pinned as the benchmarks are; see the section's text).
+GROWTH_NOTES = [
+    "Met: the hat diagonal adds 22% to the fit at n = 1000 and 18% at n = 2000 (56 to 94% "
+    "before `ddiag_` took sixteen unit vectors a pass over u); `dsvdc_` job 21 takes 0.48 and "
+    "0.39 times `dgesvd` with vectors. Not met: the growth of `dtpss_` in two variables (11.0 "
+    "and 11.8 times a doubling, 16 before) and of `dsvdc_` job 21 (10.3 times, 13.8 before), "
+    "and `dqrdc_` without pivoting against `dgeqrf` (2.4 and 2.3 times, 5.2 before). The "
+    "library's own times fell by half or more against the tables above (`dtpss_` 983 to 435 "
+    "ms and 15.8 to 4.8 s, `dsvdc_` job 21 1585 to 599 ms and 21.9 to 6.2 s, `dqrdc_` without "
+    "pivoting 210 to 46 ms), but the virtual machine has changed since those tables: it now "
+    "offers 512-bit instructions, OpenBLAS picks its `Cooperlake` kernel (512-bit fused "
+    "multiply-add) where it picked `Zen`, and the peer's times fell too (`dgeqrf` 40 to 19 ms, `dgesvd` with vectors 2133 to 1247 ms).",
+    "Profiles (perf, cpu-clock event, one run of each row pinned as the benchmarks are). "
+    "`dsvdc_` job 21 at n = 1000: 48% in the recorded rotations of the QR steps applied to U "
+    "and V, 24% in the reduction to bidiagonal form (its two passes and their products), 13% "
+    "in forming the vectors from the reflections, 9% in the QR steps themselves; at n = 2000: "
+    "46%, 39%, 10% and 3%. From n = 1000 to 2000 the rotations grow 9.9 times (286 to 2823 "
+    "ms), the vectors 7.6 times, the QR steps 3.6 times, and the reduction 16.5 times (146 to "
+    "2410 ms). `dtpss_` job 0 (the left vectors only) likewise: at n = 1000 41% reduction, "
+    "30% rotations, 11% forming U, 8% QR steps; at n = 2000 45%, 35%, 10% and 3%; the "
+    "reduction grows 12.2 times (177 to 2167 ms) and the rotations 12.7 times (132 to 1678 "
+    "ms). The fit at n = 4000 (57 s a run) was not profiled; both parts stream still more "
+    "of their passes from memory there.",
+    "Why the reduction grows: every step of the fixed order needs the whole trailing matrix "
+    "twice. The reflection from the right is formed from row l after the reflection from the "
+    "left, so its scale needs every column's multiplier first, and its sum w needs every "
+    "column again; the next step's products need every column brought up to date by w. Two "
+    "passes a step (one read and write, one read, 24 bytes an element) is therefore the "
+    "least this order allows, and the library takes no more; pass 1 already runs from the "
+    "last column down, so that it starts on the columns pass 2 has just left in the cache "
+    "(pass 2's sums must take the columns in increasing order). At n = 1000 the trailing "
+    "matrix (8 MB) stays in the last-level cache (32 MB, shared by the 15 cores) and the "
+    "passes move about 8 GB at 45 to 55 GB/s; at n = 2000 (32 MB) they stream about 64 GB from "
+    "memory at 27 to 30 GB/s, the memory bandwidth (the triad ran at 30 GB/s in the same "
+    "hour), and at n = 4000 (128 MB) all of it comes from memory. The "
+    "peer's reduction defers the updates of a block of steps into matrix products, a "
+    "different order of operations and so different results. Even with the rotations "
+    "growing 8 times, the reduction alone would leave `dsvdc_` job 21 at 9.4 times and "
+    "`dtpss_` at 9.6 times from n = 1000 to 2000.",
+    "Why the rotations grow: the QR steps' rotations are recorded, 14336 of them (16 bytes "
+    "each, on the stack, since `dsvdc_` takes no heap), and applied a block of rows at a time; "
+    "a QR step is m rotations, so a pass over U (and V) takes some 14 steps at n = 1000, 7 at "
+    "n = 2000 and 3 at n = 4000, and the traffic per rotation doubles with n (with both sets "
+    "of vectors the steps run twice, so that U and V each take the whole record). A larger "
+    "record needs the heap, which `dsvdc_` does not take, or more than its 229 KB of stack; "
+    "a row block of 16 rows of U (256 KB at n = 2000) and the record fill half of the 1 MB "
+    "second-level cache. Doubling the record would leave the reduction's growth, above, as "
+    "it is.",
+    "`dqrdc_` without pivoting: each column receives the reflections in their order, a range "
+    "of reflections at a time, sixteen columns side by side in transposed 4 x 4 tiles with "
+    "256-bit multiplications and additions, and grows as the work does (7.9 times). perf at "
+    "n = 1000 and 2000: 91% of the time in that kernel, each reflection one pass over a panel "
+    "of sixteen columns held in the second-level cache, at 29 and 30 GFLOP/s (4n^3/3), 55% of "
+    "the 53 GFLOP/s that 256-bit multiplications and additions reach on this core (measured "
+    "in the same hour; 73 with 256-bit fused multiply-add). The peer runs at 71 GFLOP/s with "
+    "512-bit fused multiply-add in matrix products. Every product and sum of the fixed order "
+    "is rounded on its own, so the library cannot fuse them, and a column's dot product adds "
+    "its terms one after another, so each of the sixteen sums is one chain of dependent "
+    "additions (four registers of four lanes, all sixteen needed in registers with their "
+    "multipliers and masks). The target of 1.5 times would need 47 GFLOP/s, 89% of that "
+    "peak, from such chains: not within reach while the bits are fixed.",
+    "`dqrdc_` with pivoting: 2.27 times `dgeqp3` at n = 1000 and 1.97 at n = 2000 (2.2 to 4 "
+    "before). perf: at n = 1000 53% of the time in the column updates and 37% in the "
+    "eight-column products with the reflection (256-bit registers), at n = 2000 45% and 48%, "
+    "13.8 and 9.9 GFLOP/s. The norm-free blocking of the pivot-free path does not carry "
+    "over: the pivot of step l+1 needs every trailing column's norm downdated after step l, "
+    "so every step reads and writes the whole trailing matrix, and the time grows 11.2 times "
+    "from n = 1000 to 2000 as that matrix leaves the cache. What is left is that pass a "
+    "step; the peer defers the updates of 32 steps into a matrix product, another order of "
+    "operations.",
+]
+
+
+def merge(old_path, new_path):
+    """Adds the rows of a filtered run (new_path) to a family's earlier results (old_path):
+    rows of the same name are replaced, the others kept, each row keeping the date of the
+    run that measured it."""
+    def rows(path):
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            return None
+        for b in data.get("benchmarks", []):
+            b.setdefault("_date", data.get("context", {}).get("date"))
+        return data
+
+    old, new = rows(old_path), rows(new_path)
+    if new is None:
+        return
+    if old is not None:
+        names = set(b["run_name"] for b in new.get("benchmarks", []))
+        kept = [b for b in old.get("benchmarks", []) if b["run_name"] not in names]
+        new["benchmarks"] = kept + new.get("benchmarks", [])
+    with open(old_path, "w") as f:
+        json.dump(new, f, indent=1)
+
+
+def growth_only(results, out):
+    """Rewrites only the section on speed as n grows of an existing report."""
+    linalg, _ = load(results, "linalg")
+    peer, _ = load(results, "peer")
+    drivers, _ = load(results, "drivers")
+    lines = []
+    growth_section(lines.append, linalg, peer, drivers, alone=True)
+    with open(out) as f:
+        text = f.read()
+    head = "## Speed as n grows"
+    if head in text:
+        before, rest = text.split(head, 1)
+        after = rest[rest.index("\n## "):] if "\n## " in rest else ""
+    else:
+        before, after = text.rstrip("\n") + "\n\n", ""
+    section = "\n".join(lines).rstrip("\n")
+    with open(out, "w") as f:
+        f.write(before + section + ("\n" + after if after else "\n"))
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] == "--merge":
+        merge(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "--growth":
+        growth_only(sys.argv[2], sys.argv[3])
+    else:
+        main()

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the library and runs every test twice: an optimised build with
-# warnings as errors, then a build under AddressSanitizer and
+# Builds the library and runs every test three times: an optimised build
+# with warnings as errors, the same with the kernels kept to their 128-bit
+# forms (TARN_PORTABLE), then a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Then the hardening stages: the fuzz targets,
 # built by clang with the sanitizers, each run for a bounded time
 # (TARN_FUZZ_SECONDS, 7 by default); the concurrency test in a
@@ -15,6 +16,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARN_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 600
+
+# The same tests with every kernel kept to its 128-bit form: the golden
+# guard then shows that no result depends on the processor having AVX2.
+cmake -S . -B build/portable -DCMAKE_BUILD_TYPE=Release -DTARN_WERROR=ON -DTARN_PORTABLE=ON
+cmake --build build/portable -j "$jobs"
+ctest --test-dir build/portable -j "$jobs" --output-on-failure --timeout 600
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_WERROR=ON \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"

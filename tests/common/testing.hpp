@@ -64,6 +64,25 @@ template <class T>
     return same_bits(a.data(), b.data(), a.size());
 }
 
+// Bit for bit, except that any two NaNs agree: which of two NaN operands an
+// instruction passes on is the compiler's choice of operand order, not a
+// result of the code, so kernels that reorder independent work are compared
+// this way.
+inline ::testing::AssertionResult same_bits_but_nans(const std::vector<double>& a,
+                                                     const std::vector<double>& b)
+{
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != a[i] && b[i] != b[i]) continue;
+        if (bits(a[i]) != bits(b[i])) {
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << std::hexfloat << a[i] << " and " << b[i]
+                   << std::defaultfloat;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 #define EXPECT_SAME_BITS(a, b) EXPECT_TRUE(::tarn_test::same_bits(a, b))
 #define EXPECT_SAME_BITS_N(a, b, n) EXPECT_TRUE(::tarn_test::same_bits(a, b, n))
 

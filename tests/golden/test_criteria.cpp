@@ -370,6 +370,8 @@ const golden::Register criteria(
       [](Hash& h) { diagnostics(h, 30, 12, 0, 11310); }},
      {"drsap_dpmse_dcfcr_dpdcr_ddiag.n130_p90_null4",
       [](Hash& h) { diagnostics(h, 130, 90, 4, 11320); }},
+     {"drsap_dpmse_dcfcr_dpdcr_ddiag.n300_p270_null3",
+      [](Hash& h) { diagnostics(h, 300, 270, 3, 11330); }},
      {"dgcv_dgcvnew.n40_p15_null3", [](Hash& h) { semi_norm_drivers(h, 40, 15, 3, 11400); }},
      {"dgcv_dgcvnew.n12_p20_null2", [](Hash& h) { semi_norm_drivers(h, 12, 20, 2, 11410); }},
      {"dgcv_dgcvnew.n90_p60_null1", [](Hash& h) { semi_norm_drivers(h, 90, 60, 1, 11420); }},

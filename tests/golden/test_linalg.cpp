@@ -85,6 +85,10 @@ const Shape qr_shapes[] = {
     {"150x97", 150, 97, 153, Kind::random, 0, 20},
     {"97x150", 97, 150, 97, Kind::random, 0, 21},
     {"203x180", 203, 180, 203, Kind::random, 0, 22},
+    // Beyond the widths of the blocked reduction without pivoting (ranges
+    // halved down to 16 columns, batches of 256 reflections).
+    {"300x280", 300, 280, 300, Kind::random, 0, 23},
+    {"260x300", 260, 300, 263, Kind::random, 0, 24},
 };
 
 // Column classes: 0 all free; 1 some initial, some final; 2 all initial;
@@ -392,6 +396,10 @@ const SvdCase svd_cases[] = {
     {"3x3_underflow_54_steps", 3, 3, 3, SvdKind::underflow, 0, 7, {0, 11}},
     {"3x3_underflow_stalls", 3, 3, 3, SvdKind::underflow, 0, 75, {0, 11}},
     {"150x150_geometric", 150, 150, 150, SvdKind::geometric, 0, 31, {0, 21}},
+    // Beyond the widths of the blocked vectors and the record of rotations
+    // (batches of 256 reflections, several passes over each row block).
+    {"300x280", 300, 280, 300, SvdKind::random, 0, 32, {0, 10, 21}},
+    {"280x300", 280, 300, 283, SvdKind::random, 0, 33, {1, 20}},
 };
 
 Matrix svd_matrix(const SvdCase& c)

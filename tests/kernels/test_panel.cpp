@@ -1,11 +1,11 @@
 // The panel kernels (several columns at once) against their plain forms,
 // one column at a time through the single-vector kernels, bit for bit: every
 // panel width 1..8, lengths around the unrolling and the chunks, and data
-// with zeros of both signs, infinities and zero multipliers. The block
-// kernel is checked on both of its paths, 128-bit and (where the processor
-// has it) AVX2. The kernels
-// are internal to the library, so this executable compiles their sources
-// itself instead of loading libtarn.
+// with zeros of both signs, infinities and zero multipliers. The products
+// of eight columns, the block kernel and the lanes kernels are checked on
+// both of their paths, 128-bit and (where the processor has it) AVX2. The
+// kernels are internal to the library, so this executable compiles their
+// sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
@@ -56,10 +56,13 @@ TEST(Panel, ReductionsMatchOneColumnAtATime)
             EXPECT_SAME_BITS_N(fast, plain, std::size_t(m));
 
             const auto start = tarn_test::high_entropy(std::size_t(m), 99);
-            for (int kind = 0; kind < 3; ++kind) {
+            for (int kind = 0; kind < 4; ++kind) {
                 for (fint q = 0; q < m; ++q) fast[q] = plain[q] = start[std::size_t(q)];
                 if (kind == 0) {
                     tarn::ddot_panel_add(len, u.data(), m, c.cptr(), fast);
+                    tarn::ddot_panel_add_plain(len, u.data(), m, c.cptr(), plain);
+                } else if (kind == 3) {
+                    tarn::ddot_panel_add_path(len, u.data(), m, c.cptr(), fast, false);
                     tarn::ddot_panel_add_plain(len, u.data(), m, c.cptr(), plain);
                 } else if (kind == 1) {
                     tarn::dsumsq_panel_add(len, m, c.cptr(), fast);
@@ -128,5 +131,35 @@ TEST(Panel, BlockOfRowsMatchesOneVectorAtATime)
                 EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
                 EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
             }
+}
+TEST(Panel, LanesMatchOneVectorAtATime)
+{
+    for (fint len : {0, 1, 2, 3, 16, 33, 130})
+        for (fint ncols : {1, 2, 3, 4, 7}) {
+            SCOPED_TRACE("len " + std::to_string(len) + ", ncols " + std::to_string(ncols));
+            const tarn::idx ldu = len + 3, ldacc = tarn::lanes + 1;
+            auto xt = tarn_test::high_entropy(std::size_t(len) * tarn::lanes + 1, 21);
+            for (std::size_t i = 0; i < xt.size(); i += 11) xt[i] = (i / 11) % 2 == 0 ? 0.0 : -0.0;
+            if (len > 2) xt[2 * tarn::lanes + 5] = HUGE_VAL;
+            const auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 22);
+            auto af = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 23);
+            auto an = af, ap = af;
+            tarn::ddot_lanes(len, xt.data(), ncols, u.data(), ldu, af.data(), ldacc);
+            tarn::ddot_lanes_path(len, xt.data(), ncols, u.data(), ldu, an.data(), ldacc, false);
+            tarn::ddot_lanes_plain(len, xt.data(), ncols, u.data(), ldu, ap.data(), ldacc);
+            EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
+            EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
+
+            // The update of every lane, zero multipliers (of both signs)
+            // leaving their lanes alone, a -0 in the block kept there.
+            auto t = tarn_test::high_entropy(tarn::lanes, 24);
+            t[3] = 0.0;
+            t[10] = -0.0;
+            auto yf = xt, yp = xt;
+            if (len > 1) yf[tarn::lanes + 3] = yp[tarn::lanes + 3] = -0.0;
+            tarn::daxpy_lanes(len, t.data(), u.data(), yf.data());
+            tarn::daxpy_lanes_plain(len, t.data(), u.data(), yp.data());
+            EXPECT_SAME_BITS(yf, yp);
+        }
 }
 } // namespace

@@ -4,9 +4,13 @@
 // counts around the register groups and beyond one row block; sequences of
 // chained rotations as one QR step makes them, chains broken by exchanges
 // and changes of sign, rotations against one fixed column as a split makes
-// them, chains that come back to a column, short and single operations; and
-// columns holding zeros of both signs, infinities, NaNs, huge, tiny and
-// subnormal values (any two NaNs agree). The kernel is internal, so this executable compiles its
+// them, steps on a shrinking block with the exchanges and changes of sign
+// of converging values between them (some of which the next steps must
+// wait for), chains that come back to a column, short and single operations,
+// each sequence given as runs of one operation and as runs whose columns
+// advance evenly, as the record makes them; and columns holding zeros of
+// both signs, infinities, NaNs, huge, tiny and subnormal values (any two
+// NaNs agree). The kernel is internal, so this executable compiles its
 // sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
@@ -18,7 +22,51 @@
 
 namespace {
 using tarn::fint;
-using tarn::PlaneOp;
+using tarn::Plane;
+using tarn::PlaneRun;
+
+// One operation: with b > 0 the rotation of columns a and b by c and s, with
+// b < 0 the exchange of columns a and -b, with b = 0 the change of sign of
+// column a.
+struct PlaneOp {
+    double c, s;
+    fint a, b;
+};
+
+// The operations as runs: each alone, or grouped into runs whose columns
+// advance evenly (the c and s of the rotations in cs, in order).
+std::vector<PlaneRun> as_runs(const std::vector<PlaneOp>& ops, bool grouped,
+                              std::vector<double>& cs)
+{
+    cs.clear();
+    for (const PlaneOp& op : ops) {
+        if (op.b > 0) {
+            cs.push_back(op.c);
+            cs.push_back(op.s);
+        }
+    }
+    std::vector<PlaneRun> runs;
+    std::size_t r = 0;
+    for (const PlaneOp& op : ops) {
+        const Plane kind = op.b > 0 ? Plane::rotation : op.b < 0 ? Plane::exchange : Plane::sign;
+        const fint b = op.b < 0 ? -op.b : op.b;
+        const double* at = cs.data() + 2 * r;
+        if (kind == Plane::rotation) ++r;
+        if (grouped && !runs.empty() && runs.back().kind == kind) {
+            PlaneRun& last = runs.back();
+            if (last.n == 1) {
+                last.da = op.a - last.a;
+                last.db = b - last.b;
+            }
+            if (op.a == last.a + last.n * last.da && b == last.b + last.n * last.db) {
+                ++last.n;
+                continue;
+            }
+        }
+        runs.push_back(PlaneRun{kind, 1, op.a, 0, b, 0, at});
+    }
+    return runs;
+}
 
 struct Sequence {
     const char* name;
@@ -55,6 +103,21 @@ std::vector<Sequence> sequences(fint ncols)
         mixed.ops.push_back(PlaneOp{0.0, 0.0, 2, -1});
     }
     out.push_back(mixed);
+
+    // QR steps on a block that shrinks as values converge, each convergence
+    // changing a sign and moving its value down past the smaller ones (on
+    // columns no later step touches), now and then a sign inside the block
+    // that the next step must wait for.
+    Sequence converging{"steps_and_convergences", {}};
+    for (fint m = ncols; m >= 2; --m) {
+        for (int step = 0; step < 1 + m % 3; ++step)
+            for (fint k = 1 + m % 2; k < m; ++k) converging.ops.push_back(rot(k, k + 1, angle()));
+        converging.ops.push_back(PlaneOp{0.0, 0.0, m, 0});
+        for (fint k = m; k < std::min(ncols, m + 3); ++k)
+            converging.ops.push_back(PlaneOp{0.0, 0.0, k, -(k + 1)});
+        if (m % 5 == 0) converging.ops.push_back(PlaneOp{0.0, 0.0, m / 2, 0});
+    }
+    out.push_back(converging);
 
     Sequence split{"fixed_column_and_back", {}};
     for (fint k = 3; k <= ncols; ++k) split.ops.push_back(rot(k, 2, angle()));
@@ -96,22 +159,6 @@ std::vector<Sequence> sequences(fint ncols)
     return out;
 }
 
-// Bit for bit, except that any two NaNs agree: which of two NaN operands an
-// instruction passes on is the compiler's choice of operand order, not a
-// result of the kernel.
-::testing::AssertionResult agree(const std::vector<double>& a, const std::vector<double>& b)
-{
-    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-        if (!tarn_test::same_bits(a[i], b[i])) {
-            return ::testing::AssertionFailure()
-                   << "element " << i << ": " << std::hexfloat << a[i] << " and " << b[i];
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // nrow x ncols with leading dimension ld, special values sprinkled in.
 std::vector<double> matrix(fint nrow, fint ncols, fint ld, std::uint64_t seed)
 {
@@ -133,13 +180,19 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
                              ", nrow " + std::to_string(nrow));
                 const fint ld = nrow + 3;
                 const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
-                auto wide = a0, narrow = a0, plain = a0;
-                const fint nops = fint(seq.ops.size());
-                tarn::apply_planes_path(seq.ops.data(), nops, {wide.data(), ld}, nrow, true);
-                tarn::apply_planes_path(seq.ops.data(), nops, {narrow.data(), ld}, nrow, false);
-                tarn::apply_planes_plain(seq.ops.data(), nops, {plain.data(), ld}, nrow);
-                EXPECT_TRUE(agree(wide, plain)) << "the widest path the processor has";
-                EXPECT_TRUE(agree(narrow, plain)) << "the 128-bit path";
+                std::vector<double> cs1, cs2;
+                const auto single = as_runs(seq.ops, false, cs1);
+                const auto grouped = as_runs(seq.ops, true, cs2);
+                const fint n1 = fint(single.size()), n2 = fint(grouped.size());
+                auto wide = a0, narrow = a0, alone = a0, plain = a0;
+                tarn::apply_planes_path(grouped.data(), n2, {wide.data(), ld}, nrow, true);
+                tarn::apply_planes_path(grouped.data(), n2, {narrow.data(), ld}, nrow, false);
+                tarn::apply_planes(single.data(), n1, {alone.data(), ld}, nrow);
+                tarn::apply_planes_plain(single.data(), n1, {plain.data(), ld}, nrow);
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(wide, plain))
+                    << "the widest path the processor has";
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(alone, plain)) << "runs of one";
                 // The padding rows below nrow are not touched.
                 for (fint j = 0; j < ncols; ++j)
                     for (fint i = nrow; i < ld; ++i) {

@@ -222,19 +222,54 @@ TEST(Dqrdc, InitialAndFinalColumnsKeepTheirPlaces)
     }
 }
 
-// Pivoting with every column initial moves nothing: the factors are those of
-// job 0 to the bit, and job 0 reads and writes neither piv nor work.
+// Pivoting with every column initial moves nothing: it runs the steps one
+// reflection at a time across all later columns, as they read, and job 0
+// (which takes them recursively, many at a time) must give its factors to
+// the bit; job 0 reads and writes neither piv nor work. The shapes lie around the
+// widths of the recursive form (ranges halved down to 16 columns, 16 columns
+// a panel, 4 rows a tile, 256 reflections a batch), with a column that gives
+// an identity reflection, wide matrices whose steps stop at the last row,
+// and rows beyond nrow that must stay untouched.
 TEST(Dqrdc, NoPivotingMatchesAllInitialColumns)
 {
-    const Matrix a = linalg_test::random_matrix(6, 4, 31);
-    const Factored plain = factor(a, 0, {5, 6, 7, 8});
-    EXPECT_EQ(plain.piv, (std::vector<int32_t>{5, 6, 7, 8}));
-    EXPECT_EQ(tarn_test::image(plain.work.data(), 4),
-              tarn_test::image(std::vector<double>(4, -7.0).data(), 4));
-    const Factored initial = factor(a, 1, {1, 1, 1, 1});
-    EXPECT_EQ(initial.piv, (std::vector<int32_t>{1, 2, 3, 4}));
-    EXPECT_SAME_BITS(initial.qr.v, plain.qr.v);
-    EXPECT_SAME_BITS(initial.aux, plain.aux);
+    struct Shape {
+        const char* name;
+        int rows, cols, lead, zero_col;
+    };
+    const Shape cases[] = {
+        {"small", 6, 4, 0, 0},
+        {"tall, a block and a column", 70, 33, 0, 0},
+        {"square, two blocks", 64, 64, 0, 0},
+        {"wide, the steps stop at the last row", 50, 81, 0, 0},
+        {"an identity reflection inside a block", 45, 40, 0, 7},
+        {"rows beyond nrow, rows not whole tiles", 37, 53, 40, 0},
+        {"wide, the last columns take the reflections in batches", 260, 300, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix a = linalg_test::random_matrix(c.rows, c.cols, 31 + std::uint64_t(c.cols), c.lead);
+        if (c.zero_col > 0) {
+            for (int i = 1; i <= c.rows; ++i) a(i, c.zero_col) = 0.0;
+        }
+        for (int j = 1; j <= a.cols; ++j)
+            for (int i = a.rows + 1; i <= a.ld; ++i) a(i, j) = std::nan("");
+        const std::size_t n = std::size_t(c.cols);
+        std::vector<int32_t> marks(n);
+        for (std::size_t j = 0; j < n; ++j) marks[j] = int32_t(j) + 5;
+        const Factored plain = factor(a, 0, marks);
+        EXPECT_EQ(plain.piv, marks);
+        EXPECT_EQ(tarn_test::image(plain.work.data(), n),
+                  tarn_test::image(std::vector<double>(n, -7.0).data(), n));
+        const Factored initial = factor(a, 1, std::vector<int32_t>(n, 1));
+        std::vector<int32_t> order(n);
+        std::iota(order.begin(), order.end(), 1);
+        EXPECT_EQ(initial.piv, order);
+        EXPECT_SAME_BITS(initial.qr.v, plain.qr.v);
+        EXPECT_SAME_BITS(initial.aux, plain.aux);
+        if (c.zero_col > 0) {
+            EXPECT_EQ(plain.aux[std::size_t(c.zero_col - 1)], 0.0);
+        }
+    }
 }
 
 // A column that is zero below the diagonal when its turn comes gives the

@@ -1,0 +1,315 @@
+// kernels/tiles.cpp: a sequence of reflections applied to a panel of columns held in
+// transposed tiles
+//
+// Reflection k, a vector u_k over rows start_k.., is applied to a column z
+// as z := z + t·u_k with t = -(u_k'z)/u_k(1): the dot product summed over
+// the rows in order from zero, then one daxpy (none when t = 0). A column
+// takes the reflections one after another, each dot product needing the
+// whole column as the one before left it, so the sums of one column cannot
+// be split; those of different columns can run side by side. Here a panel of
+// sixteen columns takes a whole sequence of reflections, with the columns as
+// the lanes of the vector registers: each 4 x 4 tile of the panel (four rows
+// of four columns) is transposed in place first, so that one register holds
+// one row of four columns, and back at the end; the last rows that make no
+// whole tile are copied into a small block the same way. Each reflection
+// then takes one pass over the panel, which first applies the update still
+// owed to the reflection before (row by row, as daxpy does) and then adds
+// the row's terms to the sixteen dot products, which stay in registers. Every
+// element sees the operations of one reflection at a time, column by
+// column, in the same order, with the same arithmetic; a lane whose
+// multiplier is 0 is left alone. The panel stays in the second-level cache
+// while the reflections stream past it.
+//
+// Columns beyond the last whole panel take the reflections one at a time
+// (reflect_panel). The rows go two to a register, or four on processors with
+// AVX2 (chosen at run time; no fused multiply-add is enabled or formed, so
+// each lane does the IEEE arithmetic of its own element and both forms give
+// the bits of the plain one, which the tests check).
+
+#include "kernels.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace tarn {
+namespace {
+typedef double pair __attribute__((vector_size(16)));
+typedef long long pair_mask __attribute__((vector_size(16)));
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef double quad __attribute__((vector_size(32)));
+typedef long long quad_mask __attribute__((vector_size(32)));
+#endif
+
+template <class V> struct MaskOf;
+template <> struct MaskOf<pair> {
+    typedef pair_mask type;
+};
+#if defined(__x86_64__) && defined(__GNUC__)
+template <> struct MaskOf<quad> {
+    typedef quad_mask type;
+};
+#endif
+
+constexpr int tile = 4;                   // rows and columns of a tile
+constexpr int groups = tile_panel / tile; // tiles side by side in a panel
+
+template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V> inline __attribute__((always_inline)) void store(double* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+template <class V> inline __attribute__((always_inline)) void splat(V& v, double x)
+{
+    v = x - V{}; // every lane x (a -0 too: x - 0 is x)
+}
+
+// Transposes the 4 x 4 tile whose rows start at p, columns ld apart, in place.
+void transpose_tile(double* p, idx ld)
+{
+    for (int r = 0; r < tile; ++r)
+        for (int c = r + 1; c < tile; ++c) std::swap(p[r + c * ld], p[c + r * ld]);
+}
+
+// The panel in its transposed form: rows top.. of sixteen columns ld apart
+// from x; the first 4·ntiles of them in tiles, the rest (at most three) in
+// rest, row by row.
+struct Panel {
+    double* x;
+    idx ld, top, ntiles, len;
+    double rest[tile - 1][tile_panel];
+
+    // Row i (top <= i < len): the four columns of group g lie at
+    // row_at(i) + g·4·ld in a tile, at row_at(i) + g·4 in rest.
+    double* row_at(idx i)
+    {
+        const idx r = i - top;
+        if (r < tile * ntiles) return x + (r % tile) * ld + top + (r - r % tile);
+        return rest[r - tile * ntiles];
+    }
+
+    // Into the transposed form (in = true) or back.
+    void exchange(bool in)
+    {
+        for (idx q = 0; q < ntiles; ++q)
+            for (int g = 0; g < groups; ++g) transpose_tile(x + top + tile * q + g * tile * ld, ld);
+        for (idx i = top + tile * ntiles; i < len; ++i) {
+            double* r = rest[i - top - tile * ntiles];
+            for (int c = 0; c < tile_panel; ++c) {
+                if (in) {
+                    r[c] = x[i + c * ld];
+                } else {
+                    x[i + c * ld] = r[c];
+                }
+            }
+        }
+    }
+};
+
+// One row of the panel through every group (the four columns of group g at
+// row + g·step): when Owed, z := t·pv + z (a lane with t = 0 kept when
+// Masked), the result stored; when Dot, acc := acc + uv·z.
+template <class V, bool Owed, bool Masked, bool Dot>
+inline __attribute__((always_inline)) void one_row(double* row, idx step, const V& pv, const V* t,
+                                                   const typename MaskOf<V>::type* keep,
+                                                   const V& uv, V* acc)
+{
+    constexpr int width = int(sizeof(V) / sizeof(double));
+    constexpr int per = tile / width; // registers per group row
+#pragma GCC unroll 8
+    for (int g = 0; g < groups; ++g) {
+#pragma GCC unroll 2
+        for (int h = 0; h < per; ++h) {
+            double* at = row + g * step + h * width;
+            const int k = g * per + h;
+            V z;
+            load(z, at);
+            if (Owed) {
+                const V y = t[k] * pv + z;
+                if (Masked) {
+                    typedef typename MaskOf<V>::type M;
+                    z = (V)(((M)y & keep[k]) | ((M)z & ~keep[k]));
+                } else {
+                    z = y;
+                }
+                store(at, z);
+            }
+            if (Dot) acc[k] = acc[k] + uv * z;
+        }
+    }
+}
+
+// Rows a..b-1 of the panel in one pass, in order: when Owed, the update by
+// p (starting at row ps) with the multipliers t; when Dot, the products
+// with u (starting at row us) added to acc.
+template <class V, bool Owed, bool Masked, bool Dot>
+inline __attribute__((always_inline)) void
+pass_rows(Panel& pn, idx a, idx b, const double* p, idx ps, const V* t,
+          const typename MaskOf<V>::type* keep, const double* u, idx us, V* acc)
+{
+    V pv{}, uv{};
+    auto row = [&](double* at, idx step, idx i) {
+        if (Owed) splat(pv, p[i - ps]);
+        if (Dot) splat(uv, u[i - us]);
+        one_row<V, Owed, Masked, Dot>(at, step, pv, t, keep, uv, acc);
+    };
+    const idx tiled = std::min(b, pn.top + tile * pn.ntiles);
+    const idx step = tile * pn.ld;
+    idx i = a;
+    for (; i < tiled && (i - pn.top) % tile != 0; ++i) row(pn.row_at(i), step, i);
+    for (; i + tile <= tiled; i += tile) {
+        // A whole tile: its four rows lie in the four columns of each group.
+        double* base = pn.x + i;
+#pragma GCC unroll 4
+        for (int r = 0; r < tile; ++r) row(base + r * pn.ld, step, i + r);
+    }
+    for (; i < tiled; ++i) row(pn.row_at(i), step, i);
+    for (; i < b; ++i) row(pn.row_at(i), tile, i);
+}
+
+template <class V, bool Masked>
+inline __attribute__((always_inline)) void owed_rows(Panel& pn, idx a, idx b, const double* p,
+                                                     idx ps, const V* t,
+                                                     const typename MaskOf<V>::type* keep)
+{
+    pass_rows<V, true, Masked, false>(pn, a, b, p, ps, t, keep, nullptr, 0, nullptr);
+}
+
+// The whole sequence on one panel in its transposed form.
+template <class V>
+inline __attribute__((always_inline)) void sequence(Panel& pn, fint nrefl, const double* const* u,
+                                                    const idx* start)
+{
+    typedef typename MaskOf<V>::type M;
+    constexpr int nv = tile_panel / int(sizeof(V) / sizeof(double)); // registers per row
+    V t[nv], acc[nv];
+    M keep[nv];
+    const double* p = nullptr; // the reflection whose update is owed, from row ps
+    idx ps = 0;
+    bool masked = false;
+    for (fint k = 0; k < nrefl; ++k) {
+        const idx us = start[k];
+        if (p != nullptr && ps < us) {
+            // Rows of the owed update above the next reflection.
+            if (masked) {
+                owed_rows<V, true>(pn, ps, us, p, ps, t, keep);
+            } else {
+                owed_rows<V, false>(pn, ps, us, p, ps, t, keep);
+            }
+        }
+        for (int q = 0; q < nv; ++q) splat(acc[q], 0.0);
+        // Rows above the owed update take the products alone.
+        const idx both = p != nullptr ? std::max(us, ps) : pn.len;
+        pass_rows<V, false, false, true>(pn, us, both, nullptr, 0, t, keep, u[k], us, acc);
+        if (p != nullptr) {
+            if (masked) {
+                pass_rows<V, true, true, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
+            } else {
+                pass_rows<V, true, false, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
+            }
+        }
+        V lead;
+        splat(lead, u[k][0]);
+        bool any = false;
+        masked = false;
+        for (int q = 0; q < nv; ++q) {
+            t[q] = -acc[q] / lead;
+            keep[q] = t[q] != V{};
+            for (unsigned c = 0; c < sizeof(V) / sizeof(double); ++c) {
+                any = any || keep[q][c] != 0;
+                masked = masked || keep[q][c] == 0;
+            }
+        }
+        p = any ? u[k] : nullptr;
+        ps = us;
+    }
+    if (p != nullptr) {
+        if (masked) {
+            owed_rows<V, true>(pn, ps, pn.len, p, ps, t, keep);
+        } else {
+            owed_rows<V, false>(pn, ps, pn.len, p, ps, t, keep);
+        }
+    }
+}
+
+void sequence_128(Panel& pn, fint nrefl, const double* const* u, const idx* start)
+{
+    sequence<pair>(pn, nrefl, u, start);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void sequence_avx2(Panel& pn, fint nrefl, const double* const* u,
+                                                   const idx* start)
+{
+    sequence<quad>(pn, nrefl, u, start);
+}
+#else
+void sequence_avx2(Panel& pn, fint nrefl, const double* const* u, const idx* start)
+{
+    sequence_128(pn, nrefl, u, start);
+}
+#endif
+
+// Reflection k applied to the m columns (m <= panel) at cols, the plain way.
+void reflect_columns(idx len, const double* u, idx start, fint m, double* x, idx ld)
+{
+    double* cols[panel];
+    for (fint q = 0; q < m; ++q) cols[q] = x + q * ld + start;
+    reflect_panel(fint(len - start), u, m, cols);
+}
+} // namespace
+
+void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                        idx ld, fint ncols, bool wide)
+{
+    if (nrefl <= 0 || ncols <= 0) return;
+    idx top = start[0];
+    for (fint k = 1; k < nrefl; ++k) top = std::min(top, start[k]);
+    wide = wide && have_avx2();
+    fint j = 0;
+    if (len - top >= tile) {
+        Panel pn;
+        pn.ld = ld;
+        pn.top = top;
+        pn.ntiles = (len - top) / tile;
+        pn.len = len;
+        for (; j + tile_panel <= ncols; j += tile_panel) {
+            pn.x = x + j * ld;
+            pn.exchange(true);
+            if (wide) {
+                sequence_avx2(pn, nrefl, u, start);
+            } else {
+                sequence_128(pn, nrefl, u, start);
+            }
+            pn.exchange(false);
+        }
+    }
+    // The columns left over, a panel of up to eight at a time.
+    for (; j < ncols; j += panel) {
+        const fint m = std::min(panel, ncols - j);
+        for (fint k = 0; k < nrefl; ++k) reflect_columns(len, u[k], start[k], m, x + j * ld, ld);
+    }
+}
+
+void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x, idx ld,
+                   fint ncols)
+{
+    reflect_tiles_path(len, nrefl, u, start, x, ld, ncols, true);
+}
+
+void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                         idx ld, fint ncols)
+{
+    for (fint k = 0; k < nrefl; ++k) {
+        for (fint j = 0; j < ncols; ++j) {
+            double* z = x + j * ld + start[k];
+            const fint n = fint(len - start[k]);
+            const double t = -ddot(n, u[k], z) / u[k][0];
+            daxpy(n, t, u[k], z);
+        }
+    }
+}
+} // namespace tarn

@@ -1,0 +1,91 @@
+// A sequence of reflections applied to a panel in transposed tiles
+// (reflect_tiles) against one reflection at a time on one column at a time
+// through ddot and daxpy, bit for bit, on both paths (128-bit, and AVX2 where
+// the processor has it): column counts around the sixteen of a panel, row
+// counts around the four of a tile, reflections starting further down one
+// after another (as the QR decomposition applies them), further up (as the
+// singular vectors are formed) and in no order, and columns that give zero
+// multipliers (which must leave every bit alone, -0 included) next to
+// columns that do not, with infinities in the data (any two NaNs agree). The kernel is internal,
+// so this executable compiles its sources itself instead of loading libtarn.
+
+#include "kernels/kernels.hpp"
+#include "testing.hpp"
+
+#include <cmath>
+#include <string>
+
+namespace {
+using tarn::fint;
+using tarn::idx;
+
+enum class Order { down, up, mixed };
+
+struct Case {
+    const char* name;
+    idx len, top; // rows of the columns, and the first row any reflection touches
+    fint ncols, nrefl;
+    Order order;
+    bool special; // zero columns, -0 and infinities
+};
+
+const Case cases[] = {
+    {"one reflection, one panel", 9, 0, 16, 1, Order::down, false},
+    {"QR order, panels and leftovers", 45, 2, 37, 9, Order::down, true},
+    {"QR order, rows a whole number of tiles", 40, 4, 32, 12, Order::down, true},
+    {"vector order", 31, 3, 17, 6, Order::up, true},
+    {"vector order, reaching the last rows", 21, 1, 16, 20, Order::up, false},
+    {"no order", 27, 5, 48, 7, Order::mixed, true},
+    {"fewer rows than a tile", 7, 4, 16, 2, Order::down, false},
+    {"fewer columns than a panel", 30, 0, 15, 4, Order::down, true},
+    {"each row count around a tile", 13, 2, 16, 3, Order::mixed, true},
+    {"one tile and a row", 12, 7, 16, 2, Order::up, true},
+};
+
+TEST(Tiles, SequencesMatchOneReflectionAtATime)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const idx ld = c.len + 3;
+        auto x = tarn_test::high_entropy(std::size_t(ld) * std::size_t(c.ncols), 31);
+        if (c.special) {
+            // Column 3 is zero where any reflection reaches, with zeros of
+            // both signs: its multipliers are all 0. Column 5 holds an
+            // infinity, column 17 (when there is one) a -0.
+            for (idx i = c.top; i < c.len; ++i)
+                x[std::size_t(3 * ld + i)] = i % 2 == 0 ? 0.0 : -0.0;
+            if (c.ncols > 5) x[std::size_t(5 * ld + c.len - 1)] = HUGE_VAL;
+            if (c.ncols > 17) x[std::size_t(17 * ld + c.top)] = -0.0;
+        }
+        // The reflection vectors, leading elements in [1, 2] as formed, each
+        // through the last row.
+        std::vector<idx> start(std::size_t(c.nrefl));
+        std::vector<std::vector<double>> u(std::size_t(c.nrefl));
+        std::vector<const double*> up(std::size_t(c.nrefl));
+        const idx span = c.len - c.top;
+        for (fint k = 0; k < c.nrefl; ++k) {
+            idx s = c.top + k % span;
+            if (c.order == Order::up) s = c.top + (c.nrefl - 1 - k) % span;
+            if (c.order == Order::mixed) s = c.top + (7 * k + 3) % span;
+            if (k == 0) s = c.top;
+            start[std::size_t(k)] = s;
+            u[std::size_t(k)] =
+                tarn_test::high_entropy(std::size_t(c.len - s), 40 + std::uint64_t(k));
+            u[std::size_t(k)][0] = 1.0 + std::fabs(u[std::size_t(k)][0]) / 2.385;
+            up[std::size_t(k)] = u[std::size_t(k)].data();
+        }
+        auto fast = x, narrow = x, plain = x;
+        tarn::reflect_tiles(c.len, c.nrefl, up.data(), start.data(), fast.data(), ld, c.ncols);
+        tarn::reflect_tiles_path(c.len, c.nrefl, up.data(), start.data(), narrow.data(), ld,
+                                 c.ncols, false);
+        tarn::reflect_tiles_plain(c.len, c.nrefl, up.data(), start.data(), plain.data(), ld,
+                                  c.ncols);
+        EXPECT_TRUE(tarn_test::same_bits_but_nans(fast, plain)) << "the widest path";
+        EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
+        if (c.special) {
+            for (idx i = 0; i < c.len; ++i)
+                EXPECT_SAME_BITS(fast[std::size_t(3 * ld + i)], x[std::size_t(3 * ld + i)]);
+        }
+    }
+}
+} // namespace
