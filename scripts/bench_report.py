@@ -305,8 +305,28 @@ def main():
       "pass left to remove while the order of operations is fixed.")
     w("")
     smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
+    lines += sections_of_other_scripts(out)
     with open(out, "w") as f:
         f.write("\n".join(lines))
+
+
+def sections_of_other_scripts(path):
+    """The sections of the old report that another script writes (a heading
+    followed by a line '<!-- written by scripts/... -->'), carried over as
+    they are, each from its heading to the next heading of its level."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        old = f.read().split("\n")
+    kept, inside = [], False
+    for k, line in enumerate(old):
+        if line.startswith("## "):
+            inside = k + 1 < len(old) and old[k + 1].startswith("<!-- written by scripts/")
+            if inside and kept and kept[-1] != "":
+                kept.append("")
+        if inside:
+            kept.append(line)
+    return ([""] if kept else []) + kept
 
 
 def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):

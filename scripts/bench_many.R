@@ -1,0 +1,59 @@
+# Measures the R package's fit_many(): TASKS thin plate fits (tps) of N
+# points in one variable, serially and on a PSOCK cluster of w workers for
+# each w of the comma-separated WORKERS, the same data as scripts/bench_many.py
+# (y = sin(2 pi x) + 0.3 e, e by the library's rnor_ after the task's
+# reseeding, batch seed 1). The workers are started and have attached the
+# package before a batch is timed. Writes one CSV row per batch.
+# usage: Rscript bench_many.R OUT_CSV TASKS N WORKERS
+args <- commandArgs(trailingOnly = TRUE)
+out <- args[1]
+tasks <- as.integer(args[2])
+n <- as.integer(args[3])
+workers <- as.integer(strsplit(args[4], ",")[[1]])
+library(tarn)
+
+sine_fit <- function(n) {
+    x <- (seq_len(n) - 0.5) / n
+    tps(x, sin(2 * pi * x) + 0.3 * rnor(n))
+}
+
+timed <- function(run) {
+    nwarn <- 0L
+    start <- proc.time()[["elapsed"]]
+    res <- withCallingHandlers(run(), warning = function(w) {
+        nwarn <<- nwarn + 1L
+        invokeRestart("muffleWarning")
+    })
+    list(results = res, seconds = proc.time()[["elapsed"]] - start, warnings = nwarn)
+}
+
+failed <- function(r) inherits(r, "tarn_task_error")
+same <- function(a, b) {
+    if (failed(a) || failed(b)) return(failed(a) && failed(b) &&
+                                       identical(conditionMessage(a), conditionMessage(b)))
+    identical(a[c("fitted.values", "coefficients", "lambda")],
+              b[c("fitted.values", "coefficients", "lambda")], num.eq = FALSE)
+}
+
+rows <- list()
+record <- function(engine, w, t, serial) {
+    f <- Filter(failed, t$results)
+    kinds <- unique(vapply(f, function(e) sub("^task [0-9]+: ", "", conditionMessage(e)), ""))
+    rows[[length(rows) + 1L]] <<- data.frame(
+        engine = engine, workers = w, seconds = sprintf("%.3f", t$seconds),
+        failures = length(f), warnings = t$warnings,
+        same = all(mapply(same, t$results, serial)), kinds = paste(sort(kinds), collapse = " | "))
+    message(sprintf("%s %d: %.2f s, %d failures", engine, w, t$seconds, length(f)))
+}
+
+batch <- rep(n, tasks)
+serial <- timed(function() fit_many(batch, sine_fit, seed = 1))
+record("serial", 1L, serial, serial$results)
+for (w in workers) {
+    cl <- parallel::makePSOCKcluster(w)
+    invisible(fit_many(rep(20L, w), sine_fit, cl = cl))
+    t <- timed(function() fit_many(batch, sine_fit, cl = cl, seed = 1))
+    parallel::stopCluster(cl)
+    record("psock", w, t, serial$results)
+}
+write.csv(do.call(rbind, rows), out, row.names = FALSE)

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Measures tarn.fit_many, and writes its section of docs/performance.md.
+
+Usage:
+  bench_many.py run OUT_CSV TASKS N WORKERS
+      TASKS thin plate fits (tarn.tps) of N points in one variable, serially
+      and then on w worker processes for each w of the comma-separated
+      WORKERS, with Dask (a LocalCluster of w processes of one thread) and
+      with concurrent.futures (a ProcessPoolExecutor of w spawned
+      processes). Writes one CSV row per batch.
+  bench_many.py report PY_CSV R_CSV OUT_MD LOAD_BEFORE LOAD_AFTER
+      Replaces the section of OUT_MD that these measurements write (or
+      appends it).
+
+The data of task i: x_j = (j - 0.5)/N, y = sin(2 pi x) + 0.3 e, e drawn by
+the library's rnor_ after the task's reseeding (batch seed 1), so the R
+script fits the same data. Each batch is timed from the first submission to
+the last result; the workers are started and have loaded the package before
+(a batch of one task per worker). Every batch is compared with the serial
+one, bit for bit, in the fitted values, the coefficients and lambda.
+"""
+
+import csv
+import os
+import sys
+import time
+import warnings
+
+SECTION = "## Many fits across worker processes"
+MARK = "<!-- written by scripts/bench_many.sh -->"
+
+
+def sine_fit(n):
+    import numpy as np
+    import tarn
+
+    x = (np.arange(n) + 0.5) / n
+    y = np.sin(2.0 * np.pi * x) + 0.3 * tarn.rnor(n)
+    return tarn.tps(x, y)
+
+
+def same(a, b):
+    import tarn
+
+    if isinstance(a, tarn.TaskError) or isinstance(b, tarn.TaskError):
+        return isinstance(a, tarn.TaskError) and isinstance(b, tarn.TaskError) and \
+            (a.kind, a.message) == (b.kind, b.message)
+    return all(getattr(a, k).tobytes() == getattr(b, k).tobytes() for k in ("fitted", "coef")) \
+        and a.lam == b.lam
+
+
+def timed(run):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        start = time.perf_counter()
+        results = run()
+        seconds = time.perf_counter() - start
+    return results, seconds, len(caught)
+
+
+def run(out, tasks, n, workers):
+    import concurrent.futures
+    import multiprocessing
+
+    import distributed
+    import tarn
+
+    batch = [n] * tasks
+    rows = []
+
+    def record(engine, w, results, seconds, nwarn, serial):
+        failures = [r for r in results if isinstance(r, tarn.TaskError)]
+        kinds = sorted({f"{f.kind}: {f.message}" for f in failures})
+        rows.append(dict(engine=engine, workers=w, seconds=f"{seconds:.3f}",
+                         failures=len(failures), warnings=nwarn,
+                         same=all(same(a, b) for a, b in zip(results, serial or results)),
+                         kinds=" | ".join(kinds)))
+        print(f"{engine} {w}: {seconds:.2f} s, {len(failures)} failures", file=sys.stderr)
+
+    serial, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1))
+    record("serial", 1, serial, seconds, nwarn, None)
+    for w in workers:
+        with distributed.LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
+                                      dashboard_address=None, silence_logs=40) as lc, \
+                distributed.Client(lc, set_as_default=False) as client:
+            client.wait_for_workers(w, timeout=120)
+            tarn.fit_many(sine_fit, [20] * w, client=client)
+            results, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1,
+                                                                  client=client))
+        record("dask", w, results, seconds, nwarn, serial)
+        context = multiprocessing.get_context("spawn")
+        with concurrent.futures.ProcessPoolExecutor(w, mp_context=context) as ex:
+            tarn.fit_many(sine_fit, [20] * w, executor=ex)
+            results, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1,
+                                                                  executor=ex))
+        record("futures", w, results, seconds, nwarn, serial)
+    with open(out, "w", newline="") as f:
+        wr = csv.DictWriter(f, fieldnames=list(rows[0]))
+        wr.writeheader()
+        wr.writerows(rows)
+
+
+def report(py_csv, r_csv, out, load_before, load_after):
+    def read(path):
+        with open(path, newline="") as f:
+            return list(csv.DictReader(f))
+
+    py, r = read(py_csv), read(r_csv)
+    meta = {k: v for k, v in (line.split("=", 1) for line in
+                              os.environ.get("BENCH_MANY_META", "").split(";") if "=" in line)}
+    lines = [SECTION, MARK, ""]
+    w = lines.append
+    w(f"Written by `scripts/bench_many.sh` on {time.strftime('%Y-%m-%d')}: "
+      f"{meta.get('tasks', '?')} thin plate fits of n = {meta.get('n', '?')} points in one "
+      f"variable (`tps`), the task's data x_j = (j - 0.5)/n, y = sin(2 pi x) + 0.3 e with e "
+      f"drawn by the library's `rnor_` after the task's reseeding (batch seed 1; R and Python "
+      f"fit the same data). Each batch is timed from its first submission to its last result, "
+      f"on workers started beforehand; the speed-up is the serial time over the batch's. "
+      f"Load average (1 min) of this shared {meta.get('cores', '?')}-core machine before and "
+      f"after: {load_before} and {load_after}.")
+    w("")
+    w("| workers | Dask (s) | speed-up | concurrent.futures (s) | speed-up | R PSOCK (s) | "
+      "speed-up |")
+    w("|---|---|---|---|---|---|---|")
+    serial = {"py": float(next(x["seconds"] for x in py if x["engine"] == "serial")),
+              "r": float(next(x["seconds"] for x in r if x["engine"] == "serial"))}
+    w(f"| serial | {serial['py']:.1f} | 1 | {serial['py']:.1f} | 1 | {serial['r']:.1f} | 1 |")
+    counts = sorted({int(x["workers"]) for x in py + r if x["engine"] != "serial"})
+
+    def cell(rows, engine, k, base):
+        row = next((x for x in rows if x["engine"] == engine and int(x["workers"]) == k), None)
+        if row is None:
+            return "- | -"
+        s = float(row["seconds"])
+        return f"{s:.1f} | {base / s:.2f}"
+
+    for k in counts:
+        w(f"| {k} | {cell(py, 'dask', k, serial['py'])} | {cell(py, 'futures', k, serial['py'])} "
+          f"| {cell(r, 'psock', k, serial['r'])} |")
+    w("")
+    fails = sorted({(x["engine"], x["failures"]) for x in py + r})
+    same = all(x["same"] in ("True", "TRUE") for x in py + r)
+    kinds = sorted({k for x in py + r for k in x["kinds"].split(" | ") if k})
+    per = ", ".join(f"{e} {f}" for e, f in fails)
+    w(f"Failed tasks per batch: {per}"
+      + (f" (as TaskError / tarn_task_error results: {'; '.join(kinds)})" if kinds else "")
+      + ". Every batch on workers equals the serial batch to the bit: "
+      + ("yes." if same else "NO."))
+    w("")
+    text = open(out).read() if os.path.exists(out) else ""
+    start = text.find(SECTION)
+    if start < 0:
+        text = text.rstrip("\n") + "\n\n" + "\n".join(lines)
+    else:
+        end = text.find("\n## ", start + len(SECTION))
+        text = text[:start] + "\n".join(lines) + (text[end + 1:] if end >= 0 else "")
+    with open(out, "w") as f:
+        f.write(text.rstrip("\n") + "\n")
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "run":
+        run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]),
+            [int(v) for v in sys.argv[5].split(",")])
+    elif sys.argv[1] == "report":
+        report(*sys.argv[2:7])
+    else:
+        sys.exit(__doc__)
