@@ -4,12 +4,14 @@
 # (y = sin(2 pi x) + 0.3 e, e by the library's rnor_ after the task's
 # reseeding, batch seed 1). The workers are started and have attached the
 # package before a batch is timed. Writes one CSV row per batch.
-# usage: Rscript bench_many.R OUT_CSV TASKS N WORKERS
+# Each batch runs REPEAT times; its least wall time counts.
+# usage: Rscript bench_many.R OUT_CSV TASKS N WORKERS REPEAT
 args <- commandArgs(trailingOnly = TRUE)
 out <- args[1]
 tasks <- as.integer(args[2])
 n <- as.integer(args[3])
 workers <- as.integer(strsplit(args[4], ",")[[1]])
+repeat_runs <- as.integer(args[5])
 library(tarn)
 
 sine_fit <- function(n) {
@@ -17,14 +19,25 @@ sine_fit <- function(n) {
     tps(x, sin(2 * pi * x) + 0.3 * rnor(n))
 }
 
+load <- function() as.numeric(strsplit(readLines("/proc/loadavg"), " ")[[1]][1])
+
+# The results and warnings of the first run, the least wall time of repeat
+# runs (the others' load only adds to it), the load at the start of each.
 timed <- function(run) {
-    nwarn <- 0L
-    start <- proc.time()[["elapsed"]]
-    res <- withCallingHandlers(run(), warning = function(w) {
-        nwarn <<- nwarn + 1L
-        invokeRestart("muffleWarning")
-    })
-    list(results = res, seconds = proc.time()[["elapsed"]] - start, warnings = nwarn)
+    best <- Inf
+    loads <- numeric(0)
+    for (k in seq_len(repeat_runs)) {
+        loads <- c(loads, load())
+        nwarn <- 0L
+        start <- proc.time()[["elapsed"]]
+        res <- withCallingHandlers(run(), warning = function(w) {
+            nwarn <<- nwarn + 1L
+            invokeRestart("muffleWarning")
+        })
+        best <- min(best, proc.time()[["elapsed"]] - start)
+        if (k == 1) first <- list(results = res, warnings = nwarn)
+    }
+    c(first, list(seconds = best, loads = loads))
 }
 
 failed <- function(r) inherits(r, "tarn_task_error")
@@ -42,7 +55,8 @@ record <- function(engine, w, t, serial) {
     rows[[length(rows) + 1L]] <<- data.frame(
         engine = engine, workers = w, seconds = sprintf("%.3f", t$seconds),
         failures = length(f), warnings = t$warnings,
-        same = all(mapply(same, t$results, serial)), kinds = paste(sort(kinds), collapse = " | "))
+        same = all(mapply(same, t$results, serial)), kinds = paste(sort(kinds), collapse = " | "),
+        loads = paste(sprintf("%.2f", t$loads), collapse = " "))
     message(sprintf("%s %d: %.2f s, %d failures", engine, w, t$seconds, length(f)))
 }
 

@@ -2,12 +2,13 @@
 """Measures tarn.fit_many, and writes its section of docs/performance.md.
 
 Usage:
-  bench_many.py run OUT_CSV TASKS N WORKERS
+  bench_many.py run OUT_CSV TASKS N WORKERS REPEAT
       TASKS thin plate fits (tarn.tps) of N points in one variable, serially
       and then on w worker processes for each w of the comma-separated
       WORKERS, with Dask (a LocalCluster of w processes of one thread) and
       with concurrent.futures (a ProcessPoolExecutor of w spawned
-      processes). Writes one CSV row per batch.
+      processes), each batch REPEAT times: its least wall time counts.
+      Writes one CSV row per batch.
   bench_many.py report PY_CSV R_CSV OUT_MD LOAD_BEFORE LOAD_AFTER
       Replaces the section of OUT_MD that these measurements write (or
       appends it).
@@ -49,16 +50,30 @@ def same(a, b):
         and a.lam == b.lam
 
 
-def timed(run):
-    with warnings.catch_warnings(record=True) as caught:
-        warnings.simplefilter("always")
-        start = time.perf_counter()
-        results = run()
-        seconds = time.perf_counter() - start
-    return results, seconds, len(caught)
+def load():
+    with open("/proc/loadavg") as f:
+        return float(f.read().split()[0])
 
 
-def run(out, tasks, n, workers):
+def timed(run, repeat):
+    """The results of the first run, the least wall time of repeat runs
+    (the others' load only adds to it), the warnings of the first run, and
+    the load average at the start of each run."""
+    best, loads = None, []
+    for k in range(repeat):
+        loads.append(load())
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            start = time.perf_counter()
+            out = run()
+            seconds = time.perf_counter() - start
+        if k == 0:
+            results, nwarn = out, len(caught)
+        best = seconds if best is None else min(best, seconds)
+    return results, best, nwarn, loads
+
+
+def run(out, tasks, n, workers, repeat):
     import concurrent.futures
     import multiprocessing
 
@@ -68,32 +83,34 @@ def run(out, tasks, n, workers):
     batch = [n] * tasks
     rows = []
 
-    def record(engine, w, results, seconds, nwarn, serial):
+    def record(engine, w, timing, serial):
+        results, seconds, nwarn, loads = timing
         failures = [r for r in results if isinstance(r, tarn.TaskError)]
         kinds = sorted({f"{f.kind}: {f.message}" for f in failures})
         rows.append(dict(engine=engine, workers=w, seconds=f"{seconds:.3f}",
                          failures=len(failures), warnings=nwarn,
                          same=all(same(a, b) for a, b in zip(results, serial or results)),
-                         kinds=" | ".join(kinds)))
-        print(f"{engine} {w}: {seconds:.2f} s, {len(failures)} failures", file=sys.stderr)
+                         kinds=" | ".join(kinds), loads=" ".join(f"{v:.2f}" for v in loads)))
+        print(f"{engine} {w}: {seconds:.2f} s, {len(failures)} failures, load {loads}",
+              file=sys.stderr)
 
-    serial, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1))
-    record("serial", 1, serial, seconds, nwarn, None)
+    timing = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1), repeat)
+    serial = timing[0]
+    record("serial", 1, timing, None)
     for w in workers:
         with distributed.LocalCluster(n_workers=w, threads_per_worker=1, processes=True,
                                       dashboard_address=None, silence_logs=40) as lc, \
                 distributed.Client(lc, set_as_default=False) as client:
             client.wait_for_workers(w, timeout=120)
             tarn.fit_many(sine_fit, [20] * w, client=client)
-            results, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1,
-                                                                  client=client))
-        record("dask", w, results, seconds, nwarn, serial)
+            timing = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1, client=client),
+                           repeat)
+        record("dask", w, timing, serial)
         context = multiprocessing.get_context("spawn")
         with concurrent.futures.ProcessPoolExecutor(w, mp_context=context) as ex:
             tarn.fit_many(sine_fit, [20] * w, executor=ex)
-            results, seconds, nwarn = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1,
-                                                                  executor=ex))
-        record("futures", w, results, seconds, nwarn, serial)
+            timing = timed(lambda: tarn.fit_many(sine_fit, batch, seed=1, executor=ex), repeat)
+        record("futures", w, timing, serial)
     with open(out, "w", newline="") as f:
         wr = csv.DictWriter(f, fieldnames=list(rows[0]))
         wr.writeheader()
@@ -106,6 +123,7 @@ def report(py_csv, r_csv, out, load_before, load_after):
             return list(csv.DictReader(f))
 
     py, r = read(py_csv), read(r_csv)
+    loads = [float(v) for x in py + r for v in x["loads"].split()]
     meta = {k: v for k, v in (line.split("=", 1) for line in
                               os.environ.get("BENCH_MANY_META", "").split(";") if "=" in line)}
     lines = [SECTION, MARK, ""]
@@ -115,9 +133,11 @@ def report(py_csv, r_csv, out, load_before, load_after):
       f"variable (`tps`), the task's data x_j = (j - 0.5)/n, y = sin(2 pi x) + 0.3 e with e "
       f"drawn by the library's `rnor_` after the task's reseeding (batch seed 1; R and Python "
       f"fit the same data). Each batch is timed from its first submission to its last result, "
-      f"on workers started beforehand; the speed-up is the serial time over the batch's. "
-      f"Load average (1 min) of this shared {meta.get('cores', '?')}-core machine before and "
-      f"after: {load_before} and {load_after}.")
+      f"on workers started beforehand, {meta.get('repeat', '?')} times: the least time "
+      f"counts (the load of the other users of this shared machine only adds to it); the "
+      f"speed-up is the serial time over the batch's. Load average (1 min) of the "
+      f"{meta.get('cores', '?')}-core machine before and after: {load_before} and "
+      f"{load_after}, at the start of the batches from {min(loads):.2f} to {max(loads):.2f}.")
     w("")
     w("| workers | Dask (s) | speed-up | concurrent.futures (s) | speed-up | R PSOCK (s) | "
       "speed-up |")
@@ -161,7 +181,7 @@ def report(py_csv, r_csv, out, load_before, load_after):
 if __name__ == "__main__":
     if sys.argv[1] == "run":
         run(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]),
-            [int(v) for v in sys.argv[5].split(",")])
+            [int(v) for v in sys.argv[5].split(",")], int(sys.argv[6]))
     elif sys.argv[1] == "report":
         report(*sys.argv[2:7])
     else:

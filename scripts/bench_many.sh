@@ -3,11 +3,12 @@
 # and writes their section of docs/performance.md: TASKS (1000) thin plate
 # fits of N (500) points in one variable, serially and on each number of
 # workers of WORKERS (1,2,4,8 and every core), with Dask and
-# concurrent.futures in Python and a PSOCK cluster in R. Builds the library
-# (JOBS, 8, parallel build jobs) and installs it and the R package into a
-# temporary prefix. Not part of the test command; on a machine of 15 cores
-# it takes about 20 minutes. Run it when the machine is otherwise idle: the
-# load average before and after goes into the report.
+# concurrent.futures in Python and a PSOCK cluster in R, each batch REPEAT
+# (2) times, the least time counting. Builds the library (JOBS, 8, parallel
+# build jobs) and installs it and the R package into a temporary prefix. Not
+# part of the test command; on a machine of 15 cores it takes about 35
+# minutes. Run it when the machine is otherwise idle: the load averages go
+# into the report.
 # usage: scripts/bench_many.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ tasks=${TASKS:-1000}
 n=${N:-500}
 cores=$(nproc)
 workers=${WORKERS:-1,2,4,8,$cores}
+repeat=${REPEAT:-2}
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${JOBS:-8}" --target tarn >/dev/null
@@ -26,6 +28,7 @@ PKG_CONFIG_PATH=$(dirname "$(find "$tmp/prefix" -name tarn.pc | head -n 1)")
 export PKG_CONFIG_PATH
 mkdir "$tmp/rlib"
 cp -R R-package "$tmp/rsrc"
+cp -R python-package/src "$tmp/pysrc"
 R CMD INSTALL --library="$tmp/rlib" "$tmp/rsrc" >"$tmp/rinstall.log" 2>&1 ||
   { cat "$tmp/rinstall.log"; exit 1; }
 
@@ -33,10 +36,11 @@ R CMD INSTALL --library="$tmp/rlib" "$tmp/rsrc" >"$tmp/rinstall.log" 2>&1 ||
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1
 load() { cut -d' ' -f1 /proc/loadavg; }
 before=$(load)
-TARN_LIBRARY=$lib PYTHONPATH=$PWD/python-package/src /usr/bin/python3 scripts/bench_many.py run \
-  "$tmp/py.csv" "$tasks" "$n" "$workers"
-R_LIBS=$tmp/rlib Rscript --vanilla scripts/bench_many.R "$tmp/r.csv" "$tasks" "$n" "$workers"
+TARN_LIBRARY=$lib PYTHONPATH=$tmp/pysrc /usr/bin/python3 scripts/bench_many.py run \
+  "$tmp/py.csv" "$tasks" "$n" "$workers" "$repeat"
+R_LIBS=$tmp/rlib Rscript --vanilla scripts/bench_many.R "$tmp/r.csv" "$tasks" "$n" "$workers" \
+  "$repeat"
 after=$(load)
-BENCH_MANY_META="tasks=$tasks;n=$n;cores=$cores" /usr/bin/python3 scripts/bench_many.py report \
+BENCH_MANY_META="tasks=$tasks;n=$n;cores=$cores;repeat=$repeat" /usr/bin/python3 scripts/bench_many.py report \
   "$tmp/py.csv" "$tmp/r.csv" docs/performance.md "$before" "$after"
 echo "wrote the many-fit section of docs/performance.md"
