@@ -100,18 +100,20 @@ runi <- function(n) .Call(C_rtarn_runi, .count("runi", n, "n", lo = 0, hi = .Mac
 # small and still balance the load.
 .chunks_per_worker <- 10
 
-fit_many <- function(tasks, FUN, ..., cl = NULL, seed = 1, errors = c("return", "stop"),
+fit_many <- function(tasks, FUN, ..., cl = NULL, seed = NULL, errors = c("return", "stop"),
                      with.seeds = FALSE, chunk.size = NULL) {
     fun <- "fit_many"
     FUN <- match.fun(FUN)
     errors <- match.arg(errors)
-    seed <- .batch_seed(fun, seed)
+    # Unless given, the batch seed comes from R's generator, as gdf() draws
+    # its seed, so that set.seed() makes the batch reproducible.
+    seed <- if (is.null(seed)) sample.int(.seed_max, 1L) else .batch_seed(fun, seed)
     with.seeds <- .flag(fun, with.seeds, "with.seeds")
     if (!is.null(cl) && !inherits(cl, "cluster"))
         .stopf(fun, "cl must be NULL or a cluster made by parallel::makeCluster")
     tasks <- as.list(tasks)
     n <- length(tasks)
-    if (n == 0) return(list())
+    if (n == 0) return(structure(list(), seed = seed))
     chunk.size <- if (!is.null(chunk.size)) .count(fun, chunk.size, "chunk.size", lo = 1) else
         if (is.null(cl)) 1L else max(1, ceiling(n / (.chunks_per_worker * length(cl))))
     starts <- seq(1, n, by = chunk.size)[seq_len(ceiling(n / chunk.size))]
@@ -137,7 +139,7 @@ fit_many <- function(tasks, FUN, ..., cl = NULL, seed = 1, errors = c("return", 
         if (errors == "stop" && inherits(value, "tarn_task_error")) stop(value)
         if (!is.null(value)) results[[i]] <- value
     }
-    results
+    structure(results, seed = seed)
 }
 
 print.tarn_task_error <- function(x, ...) {

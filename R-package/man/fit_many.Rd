@@ -11,7 +11,7 @@
   simulation study, a bootstrap.
 }
 \usage{
-fit_many(tasks, FUN, ..., cl = NULL, seed = 1, errors = c("return", "stop"),
+fit_many(tasks, FUN, ..., cl = NULL, seed = NULL, errors = c("return", "stop"),
          with.seeds = FALSE, chunk.size = NULL)
 }
 \arguments{
@@ -22,7 +22,9 @@ fit_many(tasks, FUN, ..., cl = NULL, seed = 1, errors = c("return", "stop"),
   \item{cl}{\code{NULL} (the tasks run in this session, one after the
     other) or a cluster made by \code{parallel::makeCluster} or
     \code{parallel::makePSOCKcluster}.}
-  \item{seed}{the batch seed, a whole number from 1 to \eqn{2^{31} - 1}.}
+  \item{seed}{the batch seed, a whole number from 1 to \eqn{2^{31} - 1}. By
+    default it is drawn from R's generator (as \code{\link{gdf}} draws its
+    seed), so that \code{\link{set.seed}} makes the batch reproducible.}
   \item{errors}{\code{"return"}: a task whose \code{FUN} stops gives an
     error condition of class \code{"tarn_task_error"} as its result and the
     batch goes on; \code{"stop"}: the batch stops with the error of the
@@ -61,8 +63,9 @@ fit_many(tasks, FUN, ..., cl = NULL, seed = 1, errors = c("return", "stop"),
 }
 \value{
   A list with one element per task, in task order (named as \code{tasks}
-  is): the value of \code{FUN}, or for a failed task (with
-  \code{errors = "return"}) an error condition of class
+  is), with the batch seed as its attribute \code{"seed"}: the value of
+  \code{FUN}, or for a failed task (with \code{errors = "return"}) an
+  error condition of class
   \code{c("tarn_task_error", "error", "condition")} with \code{message}
   (\code{"task i: ..."}), \code{task}, \code{seeds} (its row of
   \code{\link{task_seeds}}) and \code{error}, the condition \code{FUN}

@@ -157,7 +157,7 @@ def test_consecutive_tasks_have_distinct_normal_streams():
     assert len({task_seeds(12345, k).uniform for k in range(40000)}) == 40000
 
 
-@pytest.mark.parametrize("seed", [0, -1, 2**31, 1.0, True, "1", None])
+@pytest.mark.parametrize("seed", [0, -1, 2**31, 1.0, True, "1"])
 def test_batch_seed_is_an_integer_from_1_to_2_31_minus_1(seed):
     with pytest.raises(ValueError, match="seed"):
         tarn.fit_many(sleeps, [0.0], seed=seed)
@@ -201,11 +201,19 @@ def test_the_seeds_are_given_to_the_task_on_request(cluster):
     assert differences(serial, on_dask) == []
 
 
-def test_a_serial_batch_leaves_numpys_global_generator_as_it_was():
+def test_a_serial_batch_keeps_numpys_global_generator_whose_draw_is_the_default_seed():
     np.random.seed(4)
     expected = np.random.get_state()[1].copy()
-    tarn.fit_many(simulated, [30, 31], seed=3)
+    assert tarn.fit_many(simulated, [30, 31], seed=3).seed == 3
     assert np.array_equal(np.random.get_state()[1], expected)
+    # Without a seed the batch seed is drawn from numpy's global generator.
+    np.random.seed(5)
+    drawn = tarn.fit_many(simulated, [30, 31])
+    np.random.seed(5)
+    assert drawn.seed == np.random.randint(1, 2**31)
+    np.random.seed(5)
+    assert differences(tarn.fit_many(simulated, [30, 31]), drawn) == []
+    assert differences(tarn.fit_many(simulated, [30, 31], seed=drawn.seed), drawn) == []
 
 
 # ---------------------------------------------------------------------------
@@ -240,7 +248,7 @@ def test_a_failed_task_is_its_result_or_raises_on_request(cluster):
 def test_a_batch_that_outlives_its_timeout_raises(pool):
     start = time.monotonic()
     with pytest.raises(TimeoutError, match="within 0.3 s"):
-        tarn.fit_many(sleeps, [0.0, 2.0, 2.0, 2.0], executor=pool, timeout=0.3)
+        tarn.fit_many(sleeps, [0.0, 2.0, 2.0, 2.0], 1, executor=pool, timeout=0.3)
     assert time.monotonic() - start < 1.5
 
 
@@ -255,4 +263,4 @@ def test_a_batch_that_outlives_its_timeout_raises(pool):
 ])
 def test_refused_arguments(kwargs, match):
     with pytest.raises(ValueError, match=match):
-        tarn.fit_many(sleeps, [0.0], **kwargs)
+        tarn.fit_many(sleeps, [0.0], 1, **kwargs)

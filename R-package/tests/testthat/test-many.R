@@ -106,7 +106,7 @@ test_that("batches on a PSOCK cluster are identical to the serial batch, bit for
     expect_true(same_bits(simulated(40), first))
 })
 
-test_that("the seeds are given to FUN on request, and a serial batch keeps R's generator", {
+test_that("the seeds reach FUN on request; a serial batch keeps R's generator, whose draw is the default seed", {
     set.seed(4)
     before <- .Random.seed
     own <- function(task, seeds, scale) list(task, seeds, scale * rnorm(2))
@@ -115,6 +115,14 @@ test_that("the seeds are given to FUN on request, and a serial batch keeps R's g
     expect_identical(out[[2]][[2]], task_seeds(9, 2))
     set.seed(task_seeds(9, 2)$uniform)
     expect_identical(out[[2]][[3]], 10 * rnorm(2))
+    # Without a seed the batch seed comes from R's generator.
+    draw <- function(k) rnor(2)
+    set.seed(5)
+    a <- fit_many(1:3, draw)
+    expect_identical(attr(a, "seed"), {set.seed(5); sample.int(2^31 - 1, 1)})
+    set.seed(5)
+    expect_identical(fit_many(1:3, draw), a)
+    expect_identical(fit_many(1:3, draw, seed = attr(a, "seed")), a)
 })
 
 test_that("a failed task is its result, or stops the batch on request", {

@@ -1,9 +1,10 @@
 """Many fits across worker processes: fit_many.
 
-    fit_many(func, tasks, seed=1, client=None, executor=None, ...)
+    fit_many(func, tasks, seed=None, client=None, executor=None, ...)
 
-runs func(task) for every task and returns the results in task order. Where
-they run:
+runs func(task) for every task and returns the results in task order, as a
+Batch (a list that keeps the batch seed as its attribute seed). Where they
+run:
 
 - serially in this process, when neither client nor executor is given;
 - on a Dask distributed cluster: client a distributed.Client, or the address
@@ -38,14 +39,25 @@ import warnings
 
 import numpy as np
 
-from .generators import batch_seed, reseed, task_seeds
+from .generators import SEED_MAX, batch_seed, reseed, task_seeds
 
-__all__ = ["fit_many", "TaskError"]
+__all__ = ["fit_many", "Batch", "TaskError"]
 
 # The tasks of fit_many that run in one process take this lock in turn: the
 # library's generators and gcvcom_ are process-wide, and a threaded worker
 # would otherwise run two fits at once.
 _PROCESS_LOCK = threading.Lock()
+
+
+class Batch(list):
+    """The results of fit_many in task order, a list; seed is the batch
+    seed they were made with (drawn from numpy's global generator when none
+    was given), so that fit_many(func, tasks, seed=batch.seed) remakes them
+    and task_seeds(batch.seed, k) gives the seeds of task k."""
+
+    def __init__(self, results=(), seed=None):
+        super().__init__(results)
+        self.seed = seed
 
 
 class TaskError(Exception):
@@ -172,11 +184,11 @@ def _remote(submit, cancel, func, tasks, seed, chunksize, with_seeds, errors, ti
         cancel([job for job in jobs if job is not None])
 
 
-def _collect(stream, errors, level):
-    """The results in task order from a stream of (chunk, results); the
-    tasks' warnings issued at the given stack level, a failure raised when
-    errors is 'raise'."""
-    results = []
+def _collect(stream, seed, errors, level):
+    """The Batch of results in task order from a stream of (chunk,
+    results); the tasks' warnings issued at the given stack level, a failure
+    raised when errors is 'raise'."""
+    results = Batch(seed=seed)
     try:
         for chunk, out in stream:
             for k, (value, caught) in enumerate(out):
@@ -193,10 +205,11 @@ def _collect(stream, errors, level):
     return results
 
 
-def fit_many(func, tasks, seed=1, *, client=None, executor=None, errors="return",
+def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="return",
              with_seeds=False, chunksize=1, timeout=None):
     """Runs func(task) for every task, across worker processes, and returns
-    the results in task order, the same to the bit as a serial run.
+    the results in task order, a Batch, the same to the bit as a serial
+    run.
 
     func        a function of one task (of the task and its TaskSeeds when
                 with_seeds), using the package: a fit, a gdf run, a
@@ -205,7 +218,11 @@ def fit_many(func, tasks, seed=1, *, client=None, executor=None, errors="return"
     tasks       the tasks, an iterable (each picklable)
     seed        the batch seed, 1 <= seed <= 2^31 - 1: before the task at
                 position k runs, the generators are seeded with
-                task_seeds(seed, k) (see tarn.generators)
+                task_seeds(seed, k) (see tarn.generators). None: drawn from
+                numpy's global generator (np.random.randint), so that
+                np.random.seed makes the batch reproducible, as it does
+                scikit-learn's random_state=None; the result keeps it as
+                its attribute seed.
     client      None, a distributed.Client, or a scheduler address
     executor    None, or a concurrent.futures executor of processes
                 (client and executor exclude each other; with neither the
@@ -216,14 +233,17 @@ def fit_many(func, tasks, seed=1, *, client=None, executor=None, errors="return"
     with_seeds  call func(task, seeds), so that func can seed a generator of
                 its own (e.g. np.random.default_rng(seeds.uniform))
     chunksize   tasks sent to a worker together (they run in order there)
-    timeout     seconds for the whole batch (None: no limit); on expiry the
-                tasks not yet done are cancelled and TimeoutError is raised
+    timeout     seconds for the whole batch on a cluster or an executor
+                (None: no limit); on expiry the tasks not yet done are
+                cancelled and TimeoutError is raised. A serial batch runs to
+                its end.
 
     The warnings of the tasks are issued here, in task order, each as
     'task k: message' with its own category. A worker that dies (or a result
     that cannot be sent back) gives TaskErrors for the tasks it had.
     """
-    seed = batch_seed(seed)
+    if seed is not None:
+        seed = batch_seed(seed)
     if errors not in ("return", "raise"):
         raise ValueError(f"errors must be 'return' or 'raise', not {errors!r}")
     if isinstance(chunksize, (bool, np.bool_)) or not isinstance(chunksize, (int, np.integer)) \
@@ -240,6 +260,8 @@ def fit_many(func, tasks, seed=1, *, client=None, executor=None, errors="return"
                          "use a ProcessPoolExecutor or a Dask cluster of processes")
     if executor is not None and not isinstance(executor, concurrent.futures.Executor):
         raise ValueError("executor must be a concurrent.futures executor of processes")
+    if seed is None:
+        seed = int(np.random.randint(1, SEED_MAX + 1))
     tasks = list(tasks)
     chunksize = int(chunksize)
     with_seeds = bool(with_seeds)
@@ -250,10 +272,10 @@ def fit_many(func, tasks, seed=1, *, client=None, executor=None, errors="return"
                 job.cancel()
 
         return _collect(_remote(executor.submit, cancel, func, tasks, seed, chunksize,
-                                with_seeds, errors, timeout), errors, 3)
+                                with_seeds, errors, timeout), seed, errors, 3)
     if client is not None:
         return _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout)
-    return _collect(_serial(func, tasks, seed, chunksize, with_seeds, errors), errors, 3)
+    return _collect(_serial(func, tasks, seed, chunksize, with_seeds, errors), seed, errors, 3)
 
 
 def _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout):
@@ -272,7 +294,7 @@ def _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout):
             return client.submit(fn, *args, pure=False)
 
         return _collect(_remote(submit, client.cancel, func, tasks, seed, chunksize, with_seeds,
-                                errors, timeout), errors, 4)
+                                errors, timeout), seed, errors, 4)
     finally:
         if own is not None:
             own.close()
