@@ -4,12 +4,16 @@
 # fits of N (500) points in one variable, serially and on each number of
 # workers of WORKERS (1,2,4,8 and every core), with Dask and
 # concurrent.futures in Python and a PSOCK cluster in R, each batch REPEAT
-# (2) times, the least time counting. Builds the library (JOBS, 8, parallel
-# build jobs) and installs it and the R package into a temporary prefix. Not
-# part of the test command; on a machine of 15 cores it takes about 35
-# minutes. Run it when the machine is otherwise idle: the load averages go
-# into the report.
-# usage: scripts/bench_many.sh
+# (2) times, the least time counting. Builds the library (JOBS, 6, parallel
+# build jobs) and installs it and the R package into a temporary prefix
+# first. Then each engine (serial Python, Dask, concurrent.futures, serial
+# R, PSOCK) runs on its own for each number of workers, at most about five
+# minutes a run on a machine of 15 cores (the serial R batches, whose fits
+# also form the hat diagonal); on a shared machine set LOCK to a lock file
+# that the timing runs there share: each run holds it (flock), the build
+# does not, and others may take it between two runs. Run it when the machine is otherwise
+# idle: the load averages go into the report.
+# usage: [LOCK=file] scripts/bench_many.sh
 set -eu
 cd "$(dirname "$0")/.."
 tasks=${TASKS:-1000}
@@ -19,7 +23,7 @@ workers=${WORKERS:-1,2,4,8,$cores}
 repeat=${REPEAT:-2}
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target tarn >/dev/null
+cmake --build "$build" -j "${JOBS:-6}" --target tarn >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
@@ -34,13 +38,16 @@ R CMD INSTALL --library="$tmp/rlib" "$tmp/rsrc" >"$tmp/rinstall.log" 2>&1 ||
 
 # One thread per process for anything numpy or R might start.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1
-load() { cut -d' ' -f1 /proc/loadavg; }
-before=$(load)
-TARN_LIBRARY=$lib PYTHONPATH=$tmp/pysrc /usr/bin/python3 scripts/bench_many.py run \
-  "$tmp/py.csv" "$tasks" "$n" "$workers" "$repeat"
-R_LIBS=$tmp/rlib Rscript --vanilla scripts/bench_many.R "$tmp/r.csv" "$tasks" "$n" "$workers" \
-  "$repeat"
-after=$(load)
-BENCH_MANY_META="tasks=$tasks;n=$n;cores=$cores;repeat=$repeat" /usr/bin/python3 scripts/bench_many.py report \
-  "$tmp/py.csv" "$tmp/r.csv" docs/performance.md "$before" "$after"
+locked() { if [ -n "${LOCK:-}" ]; then flock "$LOCK" "$@"; else "$@"; fi; }
+# One run per engine and number of workers, each under the lock on its own.
+for run in serial:1 $(for w in $(echo "$workers" | tr , ' '); do echo dask:$w futures:$w; done); do
+  locked env TARN_LIBRARY="$lib" PYTHONPATH="$tmp/pysrc" /usr/bin/python3 scripts/bench_many.py \
+    run "$tmp/py-${run%:*}-${run#*:}.csv" "$tasks" "$n" "${run#*:}" "$repeat" "${run%:*}"
+done
+for run in serial:1 $(for w in $(echo "$workers" | tr , ' '); do echo psock:$w; done); do
+  locked env R_LIBS="$tmp/rlib" Rscript --vanilla scripts/bench_many.R \
+    "$tmp/r-${run%:*}-${run#*:}.csv" "$tasks" "$n" "${run#*:}" "$repeat" "${run%:*}"
+done
+BENCH_MANY_META="tasks=$tasks;n=$n;cores=$cores;repeat=$repeat;lock=${LOCK:+yes}" /usr/bin/python3 \
+  scripts/bench_many.py report docs/performance.md "$tmp"/py-*.csv -- "$tmp"/r-*.csv
 echo "wrote the many-fit section of docs/performance.md"
