@@ -150,7 +150,7 @@ def report(out, py_csvs, r_csvs):
       f"on workers started beforehand, {meta.get('repeat', '?')} times: the least time "
       f"counts (the load of the other users of this shared machine only adds to it); the "
       f"speed-up is the serial time over the batch's. Each engine (serial Python, Dask, "
-      f"concurrent.futures, serial R, PSOCK) ran on its own for each number of workers"
+      f"concurrent.futures, serial R, PSOCK) ran on its own"
       f"{', holding the benchmark lock of this shared machine' if meta.get('lock') else ''}; "
       f"the load average (1 min) of the {meta.get('cores', '?')}-core machine at the "
       f"start of the batches was from {min(loads):.2f} to {max(loads):.2f}.")

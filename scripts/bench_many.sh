@@ -7,11 +7,11 @@
 # (2) times, the least time counting. Builds the library (JOBS, 6, parallel
 # build jobs) and installs it and the R package into a temporary prefix
 # first. Then each engine (serial Python, Dask, concurrent.futures, serial
-# R, PSOCK) runs on its own for each number of workers, at most about five
-# minutes a run on a machine of 15 cores (the serial R batches, whose fits
-# also form the hat diagonal); on a shared machine set LOCK to a lock file
-# that the timing runs there share: each run holds it (flock), the build
-# does not, and others may take it between two runs. Run it when the machine is otherwise
+# R, PSOCK) runs on its own: on a machine of 15 cores and with REPEAT=1, one
+# to five minutes each (PSOCK the longest: R's fits also form the hat
+# diagonal); on a shared machine set LOCK to a lock file that the timing
+# runs there share: each engine's run holds it (flock), the build does not,
+# and others may take it between two engines. Run it when the machine is otherwise
 # idle: the load averages go into the report.
 # usage: [LOCK=file] scripts/bench_many.sh
 set -eu
@@ -26,6 +26,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${JOBS:-6}" --target tarn >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 lib=$(find "$tmp/prefix" -name libtarn.so | head -n 1)
 PKG_CONFIG_PATH=$(dirname "$(find "$tmp/prefix" -name tarn.pc | head -n 1)")
@@ -39,14 +41,14 @@ R CMD INSTALL --library="$tmp/rlib" "$tmp/rsrc" >"$tmp/rinstall.log" 2>&1 ||
 # One thread per process for anything numpy or R might start.
 export OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 MKL_NUM_THREADS=1
 locked() { if [ -n "${LOCK:-}" ]; then flock "$LOCK" "$@"; else "$@"; fi; }
-# One run per engine and number of workers, each under the lock on its own.
-for run in serial:1 $(for w in $(echo "$workers" | tr , ' '); do echo dask:$w futures:$w; done); do
+# One run per engine, each under the lock on its own.
+for engine in serial dask futures; do
   locked env TARN_LIBRARY="$lib" PYTHONPATH="$tmp/pysrc" /usr/bin/python3 scripts/bench_many.py \
-    run "$tmp/py-${run%:*}-${run#*:}.csv" "$tasks" "$n" "${run#*:}" "$repeat" "${run%:*}"
+    run "$tmp/py-$engine.csv" "$tasks" "$n" "$workers" "$repeat" "$engine"
 done
-for run in serial:1 $(for w in $(echo "$workers" | tr , ' '); do echo psock:$w; done); do
-  locked env R_LIBS="$tmp/rlib" Rscript --vanilla scripts/bench_many.R \
-    "$tmp/r-${run%:*}-${run#*:}.csv" "$tasks" "$n" "${run#*:}" "$repeat" "${run%:*}"
+for engine in serial psock; do
+  locked env R_LIBS="$tmp/rlib" Rscript --vanilla scripts/bench_many.R "$tmp/r-$engine.csv" \
+    "$tasks" "$n" "$workers" "$repeat" "$engine"
 done
 BENCH_MANY_META="tasks=$tasks;n=$n;cores=$cores;repeat=$repeat;lock=${LOCK:+yes}" /usr/bin/python3 \
   scripts/bench_many.py report docs/performance.md "$tmp"/py-*.csv -- "$tmp"/r-*.csv
