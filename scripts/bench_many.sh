@@ -4,15 +4,15 @@
 # fits of N (500) points in one variable, serially and on each number of
 # workers of WORKERS (1,2,4,8 and every core), with Dask and
 # concurrent.futures in Python and a PSOCK cluster in R, each batch REPEAT
-# (2) times, the least time counting. Builds the library (JOBS, 6, parallel
+# (1) times, the least time counting. Builds the library (JOBS, 6, parallel
 # build jobs) and installs it and the R package into a temporary prefix
 # first. Then each engine (serial Python, Dask, concurrent.futures, serial
-# R, PSOCK) runs on its own: on a machine of 15 cores and with REPEAT=1, one
-# to five minutes each (PSOCK the longest: R's fits also form the hat
-# diagonal); on a shared machine set LOCK to a lock file that the timing
-# runs there share: each engine's run holds it (flock), the build does not,
-# and others may take it between two engines. Run it when the machine is otherwise
-# idle: the load averages go into the report.
+# R, PSOCK) runs on its own, one to five minutes a repeat on a machine of 15
+# cores (PSOCK the longest: R's fits also form the hat diagonal). On a
+# shared machine set LOCK to a lock file that the timing runs there share:
+# each engine's run holds it (flock), the build does not, and others may
+# take it between two engines. Run it when the machine is otherwise idle:
+# the load averages go into the report.
 # usage: [LOCK=file] scripts/bench_many.sh
 set -eu
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ tasks=${TASKS:-1000}
 n=${N:-500}
 cores=$(nproc)
 workers=${WORKERS:-1,2,4,8,$cores}
-repeat=${REPEAT:-2}
+repeat=${REPEAT:-1}
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${JOBS:-6}" --target tarn >/dev/null
