@@ -323,8 +323,8 @@ def sized(rows, name, n):
 
 
 # Sections that other scripts write into the report and this one keeps as
-# they stand: scripts/bench_knots.sh's.
-KEPT = ["## Thin plate regression on knots"]
+# they stand: scripts/bench_knots.sh's and scripts/bench_many.sh's.
+KEPT = ["## Thin plate regression on knots", "## Many fits across worker processes"]
 
 
 def kept_sections(out):

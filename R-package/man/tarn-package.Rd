@@ -22,7 +22,9 @@
   routines. The library keeps process-wide state (its criterion block and its
   random generators): its routines must not run concurrently within one R
   process; separate processes (for example the workers of a PSOCK cluster)
-  each have their own.
+  each have their own. \code{\link{fit_many}} runs many fits on such
+  workers, each task's generators seeded from one batch seed
+  (\code{\link{task_seeds}}), with the same results as a serial run.
 
   Errors of the library are R errors of class \code{"tarn_error"}, with the
   routine and its code in the fields \code{routine} and \code{code}; its

@@ -60,5 +60,8 @@ SEXP rtarn_select(SEXP x, SEXP y, SEXP nforce, SEXP nmax, SEXP method, SEXP cost
 SEXP rtarn_has(SEXP x, SEXP y, SEXP nforce, SEXP nmax, SEXP method, SEXP cost, SEXP ridge,
                SEXP iselonly, SEXP imeth, SEXP ngrid, SEXP lgrange, SEXP job, SEXP trtol);
 SEXP rtarn_gdf(SEXP x, SEXP y, SEXP nforce, SEXP nmax, SEXP nrep, SEXP sigma, SEXP seed);
+SEXP rtarn_reseed(SEXP normal, SEXP uniform);
+SEXP rtarn_rnor(SEXP n);
+SEXP rtarn_runi(SEXP n);
 
 #endif

@@ -50,6 +50,9 @@ static const R_CallMethodDef entries[] = {
     {"rtarn_select", (DL_FUNC)(void (*)(void))&rtarn_select, 6},
     {"rtarn_has", (DL_FUNC)(void (*)(void))&rtarn_has, 13},
     {"rtarn_gdf", (DL_FUNC)(void (*)(void))&rtarn_gdf, 7},
+    {"rtarn_reseed", (DL_FUNC)(void (*)(void))&rtarn_reseed, 2},
+    {"rtarn_rnor", (DL_FUNC)(void (*)(void))&rtarn_rnor, 1},
+    {"rtarn_runi", (DL_FUNC)(void (*)(void))&rtarn_runi, 1},
     {NULL, NULL, 0}};
 
 void R_init_tarn(DllInfo* dll)

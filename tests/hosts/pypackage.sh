@@ -18,7 +18,8 @@ if [ ! -x "$py" ]; then
 fi
 missing=""
 for pair in numpy:python3-numpy matplotlib:python3-matplotlib pytest:python3-pytest \
-            sklearn:python3-sklearn setuptools:python3-setuptools pip:python3-pip; do
+            sklearn:python3-sklearn setuptools:python3-setuptools pip:python3-pip \
+            distributed:python3-distributed; do
   "$py" -c "import ${pair%%:*}" 2>/dev/null || missing="$missing ${pair#*:}"
 done
 command -v pkg-config >/dev/null 2>&1 || missing="$missing pkg-config"

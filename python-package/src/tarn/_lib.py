@@ -104,6 +104,10 @@ def _declare(lib):
         fn.restype = None
     lib.rstart_.argtypes = [_I]
     lib.rstart_.restype = ctypes.c_float
+    lib.rnor_.argtypes = []
+    lib.rnor_.restype = ctypes.c_float
+    lib.uni_.argtypes = [_I]
+    lib.uni_.restype = ctypes.c_double
 
 
 def library():

@@ -56,8 +56,14 @@ class TarnError(RuntimeError):
         self.routine = routine
         self.code = int(code)
         self.meaning = meaning
+        self.hint = hint
         super().__init__(f"{routine} returned info = {code}: {meaning}"
                          + (f". {hint}" if hint else ""))
+
+    def __reduce__(self):
+        # Rebuilt from its own arguments, so that it survives pickling (the
+        # return from a worker process).
+        return (type(self), (self.routine, self.code, self.meaning, self.hint))
 
 
 class TarnWarning(UserWarning):
