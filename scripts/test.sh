@@ -49,4 +49,4 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-
 
 # Memory checking of the optimised build's test programs.
 ./scripts/memcheck.sh build/release "$jobs"
-echo "all tests passed (optimised, sanitizer, fuzzing, thread sanitizer and memcheck stages)"
+echo "all tests passed (optimised, portable, sanitizer, fuzzing, thread sanitizer and memcheck stages)"
