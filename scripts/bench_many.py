@@ -150,9 +150,8 @@ def report(out, py_csvs, r_csvs):
       f"on workers started beforehand, "
       + ("once" if meta.get("repeat") == "1" else f"{meta.get('repeat', '?')} times: the least "
          f"time counts (the load of the other users of this shared machine only adds to it)")
-      + f"; the speed-up is the serial time over the batch's. Python's `fit_many` sends "
-      f"the tasks one at a time (chunksize=1, its default), R's in about ten chunks a worker "
-      f"(its default). Each engine (serial Python, Dask, "
+      + f"; the speed-up is the serial time over the batch's. Both packages' `fit_many` send "
+      f"the tasks in about ten chunks a worker (their default). Each engine (serial Python, Dask, "
       f"concurrent.futures, serial R, PSOCK) ran on its own"
       f"{', holding the benchmark lock of this shared machine' if meta.get('lock') else ''}; "
       f"the load average (1 min) of the {meta.get('cores', '?')}-core machine at the "

@@ -30,6 +30,7 @@ TARN_LIBRARY, then pkg-config, then the loader, in the worker's environment
 """
 
 import asyncio
+import os
 import concurrent.futures
 import pickle
 import threading
@@ -206,7 +207,7 @@ def _collect(stream, seed, errors, level):
 
 
 def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="return",
-             with_seeds=False, chunksize=1, timeout=None):
+             with_seeds=False, chunksize=None, timeout=None):
     """Runs func(task) for every task, across worker processes, and returns
     the results in task order, a Batch, the same to the bit as a serial
     run.
@@ -232,7 +233,12 @@ def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="retu
                 order raises its exception (chained from the TaskError)
     with_seeds  call func(task, seeds), so that func can seed a generator of
                 its own (e.g. np.random.default_rng(seeds.uniform))
-    chunksize   tasks sent to a worker together (they run in order there)
+    chunksize   tasks sent to a worker together (they run in order there);
+                None: about CHUNKS_PER_WORKER chunks a worker (the pool's
+                max_workers, the cluster's threads), as R's fit_many
+                sends them, few enough round trips for short tasks and
+                enough chunks to balance the load. The results do not
+                depend on it.
     timeout     seconds for the whole batch on a cluster or an executor
                 (None: no limit); on expiry the tasks not yet done are
                 cancelled and TimeoutError is raised. A serial batch runs to
@@ -246,8 +252,8 @@ def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="retu
         seed = batch_seed(seed)
     if errors not in ("return", "raise"):
         raise ValueError(f"errors must be 'return' or 'raise', not {errors!r}")
-    if isinstance(chunksize, (bool, np.bool_)) or not isinstance(chunksize, (int, np.integer)) \
-            or chunksize < 1:
+    if chunksize is not None and (isinstance(chunksize, (bool, np.bool_))
+                                  or not isinstance(chunksize, (int, np.integer)) or chunksize < 1):
         raise ValueError(f"chunksize must be a positive integer, not {chunksize!r}")
     if timeout is not None and not (isinstance(timeout, (int, float)) and timeout > 0):
         raise ValueError(f"timeout must be None or a positive number of seconds, not {timeout!r}")
@@ -263,7 +269,8 @@ def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="retu
     if seed is None:
         seed = int(np.random.randint(1, SEED_MAX + 1))
     tasks = list(tasks)
-    chunksize = int(chunksize)
+    if chunksize is not None:
+        chunksize = int(chunksize)
     with_seeds = bool(with_seeds)
 
     if executor is not None:
@@ -271,11 +278,24 @@ def fit_many(func, tasks, seed=None, *, client=None, executor=None, errors="retu
             for job in jobs:
                 job.cancel()
 
+        if chunksize is None:
+            workers = getattr(executor, "_max_workers", None) or os.cpu_count() or 1
+            chunksize = _chunk_for(len(tasks), workers)
         return _collect(_remote(executor.submit, cancel, func, tasks, seed, chunksize,
                                 with_seeds, errors, timeout), seed, errors, 3)
     if client is not None:
         return _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout)
-    return _collect(_serial(func, tasks, seed, chunksize, with_seeds, errors), seed, errors, 3)
+    return _collect(_serial(func, tasks, seed, chunksize or 1, with_seeds, errors), seed, errors, 3)
+
+
+# Chunks a worker by default: few round trips for short tasks, and enough
+# chunks to balance the load when tasks take unequal times.
+CHUNKS_PER_WORKER = 10
+
+
+def _chunk_for(ntasks, workers):
+    """The default chunk size: about CHUNKS_PER_WORKER chunks a worker."""
+    return max(1, -(-ntasks // (CHUNKS_PER_WORKER * max(1, int(workers)))))
 
 
 def _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout):
@@ -292,6 +312,9 @@ def _on_dask(client, func, tasks, seed, chunksize, with_seeds, errors, timeout):
         # with an equal one.
         def submit(fn, *args):
             return client.submit(fn, *args, pure=False)
+
+        if chunksize is None:
+            chunksize = _chunk_for(len(tasks), sum(client.nthreads().values()))
 
         return _collect(_remote(submit, client.cancel, func, tasks, seed, chunksize, with_seeds,
                                 errors, timeout), seed, errors, 4)
