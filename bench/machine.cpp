@@ -87,6 +87,31 @@ __attribute__((target("avx2"))) void avx2_mul_add(benchmark::State& st)
 }
 BENCHMARK(avx2_mul_add);
 
+__attribute__((target("avx512f"))) void avx512_mul_add(benchmark::State& st)
+{
+    double one = 1.0, zero = 0.0;
+    benchmark::DoNotOptimize(one);
+    benchmark::DoNotOptimize(zero);
+    const __m512d m = _mm512_set1_pd(one), c = _mm512_set1_pd(zero);
+    for (auto _ : st) {
+        __m512d x0 = m, x1 = m, x2 = m, x3 = m, x4 = m, x5 = m;
+        __m512d y0 = c, y1 = c, y2 = c, y3 = c, y4 = c, y5 = c;
+        for (int i = 0; i < steps; ++i) {
+            x0 = _mm512_mul_pd(x0, m), x1 = _mm512_mul_pd(x1, m), x2 = _mm512_mul_pd(x2, m);
+            x3 = _mm512_mul_pd(x3, m), x4 = _mm512_mul_pd(x4, m), x5 = _mm512_mul_pd(x5, m);
+            y0 = _mm512_add_pd(y0, c), y1 = _mm512_add_pd(y1, c), y2 = _mm512_add_pd(y2, c);
+            y3 = _mm512_add_pd(y3, c), y4 = _mm512_add_pd(y4, c), y5 = _mm512_add_pd(y5, c);
+        }
+        __m512d r = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(x0, x1), _mm512_add_pd(x2, x3)),
+                                  _mm512_add_pd(_mm512_add_pd(x4, x5), _mm512_add_pd(y0, y1)));
+        r = _mm512_add_pd(r, _mm512_add_pd(_mm512_add_pd(y2, y3), _mm512_add_pd(y4, y5)));
+        benchmark::DoNotOptimize(r);
+    }
+    st.counters["GFLOPS"] =
+        benchmark::Counter(1e-9 * steps * 12 * 8, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(avx512_mul_add);
+
 __attribute__((target("avx2,fma"))) void fma_peak(benchmark::State& st)
 {
     double one = 1.0, zero = 0.0;

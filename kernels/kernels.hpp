@@ -110,6 +110,10 @@ constexpr fint panel = 8;
 // its 128-bit form, so that a test run shows the results do not depend on
 // the processor). Both forms give the same bits.
 bool have_avx2();
+// The widest registers the kernels may use, in bits: 512 where the
+// processor has AVX-512 (the kernels that have such a form take it), 256
+// where it has AVX2, else 128; always 128 in a TARN_PORTABLE build.
+int widest_bits();
 
 // dots[j] = ddot(len, u, cols[j]), j = 0..m-1.
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots);
@@ -188,10 +192,10 @@ void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols)
 constexpr fint tile_panel = 16;
 void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
                    idx ld, fint ncols);
-// The same with the choice of path: wide = false keeps to the 128-bit code
-// even where the processor has AVX2 (for the test that the two agree).
+// The same with registers of at most `bits` bits (128, 256 or 512; no wider
+// than the processor has), for the test that every form agrees.
 void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
-                        idx ld, fint ncols, bool wide);
+                        idx ld, fint ncols, int bits);
 void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
                          idx ld, fint ncols);
 

@@ -406,6 +406,18 @@ bool have_avx2()
 #endif
 }
 
+int widest_bits()
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TARN_PORTABLE)
+    static const int bits = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f")) ? 512
+                            : __builtin_cpu_supports("avx2")  ? 256
+                                                              : 128;
+    return bits;
+#else
+    return 128;
+#endif
+}
+
 void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols, double* acc,
                          bool wide)
 {

@@ -21,14 +21,17 @@
 // while the reflections stream past it.
 //
 // Columns beyond the last whole panel take the reflections one at a time
-// (reflect_panel). The rows go two to a register, or four on processors with
-// AVX2 (chosen at run time; no fused multiply-add is enabled or formed, so
-// each lane does the IEEE arithmetic of its own element and both forms give
-// the bits of the plain one, which the tests check).
+// (reflect_panel). A register holds two columns of a row, four on processors
+// with AVX2, eight on those with AVX-512 (chosen at run time; the tiles are
+// then 8 x 8, so that a row of eight columns lies together). No fused
+// multiply-add is enabled or formed, so each lane does the IEEE arithmetic
+// of its own element and every form gives the bits of the plain one, which
+// the tests check.
 
 #include "kernels.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -39,6 +42,8 @@ typedef long long pair_mask __attribute__((vector_size(16)));
 #if defined(__x86_64__) && defined(__GNUC__)
 typedef double quad __attribute__((vector_size(32)));
 typedef long long quad_mask __attribute__((vector_size(32)));
+typedef double oct __attribute__((vector_size(64)));
+typedef long long oct_mask __attribute__((vector_size(64)));
 #endif
 
 template <class V> struct MaskOf;
@@ -49,10 +54,10 @@ template <> struct MaskOf<pair> {
 template <> struct MaskOf<quad> {
     typedef quad_mask type;
 };
+template <> struct MaskOf<oct> {
+    typedef oct_mask type;
+};
 #endif
-
-constexpr int tile = 4;                   // rows and columns of a tile
-constexpr int groups = tile_panel / tile; // tiles side by side in a panel
 
 template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
 {
@@ -66,28 +71,66 @@ template <class V> inline __attribute__((always_inline)) void splat(V& v, double
 {
     v = x - V{}; // every lane x (a -0 too: x - 0 is x)
 }
-
-// Transposes the 4 x 4 tile whose rows start at p, columns ld apart, in place.
-void transpose_tile(double* p, idx ld)
+#if defined(__x86_64__) && defined(__GNUC__)
+template <> inline __attribute__((always_inline)) void splat<oct>(oct& v, double x)
 {
-    for (int r = 0; r < tile; ++r)
-        for (int c = r + 1; c < tile; ++c) std::swap(p[r + c * ld], p[c + r * ld]);
+    // Lane 0 copied to every lane: one broadcast, where the form above
+    // fills the lanes one at a time.
+    oct one{};
+    one[0] = x;
+    v = __builtin_shuffle(one, oct_mask{});
+}
+#endif
+
+// Transposes the T x T tile whose rows start at p, columns ld apart, in place.
+template <int T> void transpose_tile(double* p, idx ld)
+{
+    for (int r = 0; r < T; ++r)
+        for (int c = r + 1; c < T; ++c) std::swap(p[r + c * ld], p[c + r * ld]);
 }
 
 // The panel in its transposed form: rows top.. of sixteen columns ld apart
-// from x; the first 4·ntiles of them in tiles, the rest (at most three) in
-// rest, row by row.
-struct Panel {
+// from x, in groups of `tile` columns. The tiles begin at row `first`, at
+// most a tile below top, chosen so that a row of a group starts on a
+// boundary of the register width where the columns allow it; the rows above
+// (head) and those after the last whole tile (rest), fewer than a tile each,
+// are held row by row in small blocks.
+template <int T> struct Panel {
+    static constexpr int tile = T;                   // rows and columns of a tile
+    static constexpr int groups = tile_panel / tile; // tiles side by side in a panel
     double* x;
-    idx ld, top, ntiles, len;
+    idx ld, top, first, ntiles, len;
+    double head[tile - 1][tile_panel];
     double rest[tile - 1][tile_panel];
 
-    // Row i (top <= i < len): the four columns of group g lie at
-    // row_at(i) + g·4·ld in a tile, at row_at(i) + g·4 in rest.
+    // The layout for rows top..len-1 of the panel at x; false when they make
+    // no whole tile. A row of a tile is aligned to `align` bytes when every
+    // column starts at the same offset from such a boundary.
+    bool arrange(double* px, idx pld, idx ptop, idx plen, std::size_t align)
+    {
+        x = px;
+        ld = pld;
+        top = ptop;
+        len = plen;
+        first = top;
+        const std::size_t per = align / sizeof(double);
+        const auto at = reinterpret_cast<std::uintptr_t>(x + top);
+        if (at % sizeof(double) == 0 && idx(ld) % idx(per) == 0)
+            first = top + idx((per - at / sizeof(double) % per) % per);
+        if (first - top >= tile) first = top; // a head is shorter than a tile
+        ntiles = (len - first) / tile;
+        return ntiles > 0;
+    }
+
+    idx tiles_end() const { return first + tile * ntiles; }
+
+    // Row i (top <= i < len): the columns of group g lie at
+    // row_at(i) + g·tile·ld in a tile, at row_at(i) + g·tile in head or rest.
     double* row_at(idx i)
     {
-        const idx r = i - top;
-        if (r < tile * ntiles) return x + (r % tile) * ld + top + (r - r % tile);
+        if (i < first) return head[i - top];
+        const idx r = i - first;
+        if (r < tile * ntiles) return x + (r % tile) * ld + first + (r - r % tile);
         return rest[r - tile * ntiles];
     }
 
@@ -95,9 +138,9 @@ struct Panel {
     void exchange(bool in)
     {
         for (idx q = 0; q < ntiles; ++q)
-            for (int g = 0; g < groups; ++g) transpose_tile(x + top + tile * q + g * tile * ld, ld);
-        for (idx i = top + tile * ntiles; i < len; ++i) {
-            double* r = rest[i - top - tile * ntiles];
+            for (int g = 0; g < groups; ++g)
+                transpose_tile<tile>(x + first + tile * q + g * tile * ld, ld);
+        auto loose = [&](idx i, double* r) {
             for (int c = 0; c < tile_panel; ++c) {
                 if (in) {
                     r[c] = x[i + c * ld];
@@ -105,20 +148,23 @@ struct Panel {
                     x[i + c * ld] = r[c];
                 }
             }
-        }
+        };
+        for (idx i = top; i < first; ++i) loose(i, head[i - top]);
+        for (idx i = tiles_end(); i < len; ++i) loose(i, rest[i - tiles_end()]);
     }
 };
 
-// One row of the panel through every group (the four columns of group g at
+// One row of the panel through every group (the tile columns of group g at
 // row + g·step): when Owed, z := t·pv + z (a lane with t = 0 kept when
 // Masked), the result stored; when Dot, acc := acc + uv·z.
-template <class V, bool Owed, bool Masked, bool Dot>
+template <class V, int tile, bool Owed, bool Masked, bool Dot>
 inline __attribute__((always_inline)) void one_row(double* row, idx step, const V& pv, const V* t,
                                                    const typename MaskOf<V>::type* keep,
                                                    const V& uv, V* acc)
 {
     constexpr int width = int(sizeof(V) / sizeof(double));
     constexpr int per = tile / width; // registers per group row
+    constexpr int groups = tile_panel / tile;
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g) {
 #pragma GCC unroll 2
@@ -145,42 +191,44 @@ inline __attribute__((always_inline)) void one_row(double* row, idx step, const 
 // Rows a..b-1 of the panel in one pass, in order: when Owed, the update by
 // p (starting at row ps) with the multipliers t; when Dot, the products
 // with u (starting at row us) added to acc.
-template <class V, bool Owed, bool Masked, bool Dot>
+template <class V, class P, bool Owed, bool Masked, bool Dot>
 inline __attribute__((always_inline)) void
-pass_rows(Panel& pn, idx a, idx b, const double* p, idx ps, const V* t,
+pass_rows(P& pn, idx a, idx b, const double* p, idx ps, const V* t,
           const typename MaskOf<V>::type* keep, const double* u, idx us, V* acc)
 {
     V pv{}, uv{};
     auto row = [&](double* at, idx step, idx i) {
         if (Owed) splat(pv, p[i - ps]);
         if (Dot) splat(uv, u[i - us]);
-        one_row<V, Owed, Masked, Dot>(at, step, pv, t, keep, uv, acc);
+        one_row<V, P::tile, Owed, Masked, Dot>(at, step, pv, t, keep, uv, acc);
     };
-    const idx tiled = std::min(b, pn.top + tile * pn.ntiles);
+    constexpr int tile = P::tile;
     const idx step = tile * pn.ld;
     idx i = a;
-    for (; i < tiled && (i - pn.top) % tile != 0; ++i) row(pn.row_at(i), step, i);
+    for (; i < std::min(b, pn.first); ++i) row(pn.row_at(i), tile, i);
+    const idx tiled = std::min(b, pn.tiles_end());
+    for (; i < tiled && (i - pn.first) % tile != 0; ++i) row(pn.row_at(i), step, i);
     for (; i + tile <= tiled; i += tile) {
-        // A whole tile: its four rows lie in the four columns of each group.
+        // A whole tile: its rows lie in the columns of each group.
         double* base = pn.x + i;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (int r = 0; r < tile; ++r) row(base + r * pn.ld, step, i + r);
     }
     for (; i < tiled; ++i) row(pn.row_at(i), step, i);
     for (; i < b; ++i) row(pn.row_at(i), tile, i);
 }
 
-template <class V, bool Masked>
-inline __attribute__((always_inline)) void owed_rows(Panel& pn, idx a, idx b, const double* p,
-                                                     idx ps, const V* t,
+template <class V, class P, bool Masked>
+inline __attribute__((always_inline)) void owed_rows(P& pn, idx a, idx b, const double* p, idx ps,
+                                                     const V* t,
                                                      const typename MaskOf<V>::type* keep)
 {
-    pass_rows<V, true, Masked, false>(pn, a, b, p, ps, t, keep, nullptr, 0, nullptr);
+    pass_rows<V, P, true, Masked, false>(pn, a, b, p, ps, t, keep, nullptr, 0, nullptr);
 }
 
 // The whole sequence on one panel in its transposed form.
-template <class V>
-inline __attribute__((always_inline)) void sequence(Panel& pn, fint nrefl, const double* const* u,
+template <class V, class P>
+inline __attribute__((always_inline)) void sequence(P& pn, fint nrefl, const double* const* u,
                                                     const idx* start)
 {
     typedef typename MaskOf<V>::type M;
@@ -195,20 +243,20 @@ inline __attribute__((always_inline)) void sequence(Panel& pn, fint nrefl, const
         if (p != nullptr && ps < us) {
             // Rows of the owed update above the next reflection.
             if (masked) {
-                owed_rows<V, true>(pn, ps, us, p, ps, t, keep);
+                owed_rows<V, P, true>(pn, ps, us, p, ps, t, keep);
             } else {
-                owed_rows<V, false>(pn, ps, us, p, ps, t, keep);
+                owed_rows<V, P, false>(pn, ps, us, p, ps, t, keep);
             }
         }
         for (int q = 0; q < nv; ++q) splat(acc[q], 0.0);
         // Rows above the owed update take the products alone.
         const idx both = p != nullptr ? std::max(us, ps) : pn.len;
-        pass_rows<V, false, false, true>(pn, us, both, nullptr, 0, t, keep, u[k], us, acc);
+        pass_rows<V, P, false, false, true>(pn, us, both, nullptr, 0, t, keep, u[k], us, acc);
         if (p != nullptr) {
             if (masked) {
-                pass_rows<V, true, true, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
+                pass_rows<V, P, true, true, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
             } else {
-                pass_rows<V, true, false, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
+                pass_rows<V, P, true, false, true>(pn, both, pn.len, p, ps, t, keep, u[k], us, acc);
             }
         }
         V lead;
@@ -228,30 +276,53 @@ inline __attribute__((always_inline)) void sequence(Panel& pn, fint nrefl, const
     }
     if (p != nullptr) {
         if (masked) {
-            owed_rows<V, true>(pn, ps, pn.len, p, ps, t, keep);
+            owed_rows<V, P, true>(pn, ps, pn.len, p, ps, t, keep);
         } else {
-            owed_rows<V, false>(pn, ps, pn.len, p, ps, t, keep);
+            owed_rows<V, P, false>(pn, ps, pn.len, p, ps, t, keep);
         }
     }
 }
 
-void sequence_128(Panel& pn, fint nrefl, const double* const* u, const idx* start)
+void sequence_128(Panel<4>& pn, fint nrefl, const double* const* u, const idx* start)
 {
     sequence<pair>(pn, nrefl, u, start);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void sequence_avx2(Panel& pn, fint nrefl, const double* const* u,
+__attribute__((target("avx2"))) void sequence_avx2(Panel<4>& pn, fint nrefl, const double* const* u,
                                                    const idx* start)
 {
     sequence<quad>(pn, nrefl, u, start);
 }
+__attribute__((target("avx512f"))) void sequence_avx512(Panel<8>& pn, fint nrefl,
+                                                        const double* const* u, const idx* start)
+{
+    sequence<oct>(pn, nrefl, u, start);
+}
 #else
-void sequence_avx2(Panel& pn, fint nrefl, const double* const* u, const idx* start)
+void sequence_avx2(Panel<4>& pn, fint nrefl, const double* const* u, const idx* start)
 {
     sequence_128(pn, nrefl, u, start);
 }
+void sequence_avx512(Panel<8>&, fint, const double* const*, const idx*) {}
 #endif
+
+// Whole panels of the ncols columns at x, rows top..len-1 in tiles of T,
+// through seq; returns the number of columns done.
+template <int T, class Seq>
+fint whole_panels(idx len, idx top, fint nrefl, const double* const* u, const idx* start, double* x,
+                  idx ld, fint ncols, std::size_t align, Seq seq)
+{
+    Panel<T> pn;
+    fint j = 0;
+    for (; j + tile_panel <= ncols; j += tile_panel) {
+        if (!pn.arrange(x + j * ld, ld, top, len, align)) break;
+        pn.exchange(true);
+        seq(pn, nrefl, u, start);
+        pn.exchange(false);
+    }
+    return j;
+}
 
 // Reflection k applied to the m columns (m <= panel) at cols, the plain way.
 void reflect_columns(idx len, const double* u, idx start, fint m, double* x, idx ld)
@@ -263,30 +334,20 @@ void reflect_columns(idx len, const double* u, idx start, fint m, double* x, idx
 } // namespace
 
 void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
-                        idx ld, fint ncols, bool wide)
+                        idx ld, fint ncols, int bits)
 {
     if (nrefl <= 0 || ncols <= 0) return;
     idx top = start[0];
     for (fint k = 1; k < nrefl; ++k) top = std::min(top, start[k]);
-    wide = wide && have_avx2();
+    bits = std::min(bits, widest_bits());
     fint j = 0;
-    if (len - top >= tile) {
-        Panel pn;
-        pn.ld = ld;
-        pn.top = top;
-        pn.ntiles = (len - top) / tile;
-        pn.len = len;
-        for (; j + tile_panel <= ncols; j += tile_panel) {
-            pn.x = x + j * ld;
-            pn.exchange(true);
-            if (wide) {
-                sequence_avx2(pn, nrefl, u, start);
-            } else {
-                sequence_128(pn, nrefl, u, start);
-            }
-            pn.exchange(false);
-        }
-    }
+    // Whole panels in the widest form the rows allow, then the narrower ones.
+    if (bits >= 512)
+        j = whole_panels<8>(len, top, nrefl, u, start, x, ld, ncols, 64, sequence_avx512);
+    if (bits >= 256)
+        j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 32,
+                             sequence_avx2);
+    j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 16, sequence_128);
     // The columns left over, a panel of up to eight at a time.
     for (; j < ncols; j += panel) {
         const fint m = std::min(panel, ncols - j);
@@ -297,7 +358,7 @@ void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* 
 void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x, idx ld,
                    fint ncols)
 {
-    reflect_tiles_path(len, nrefl, u, start, x, ld, ncols, true);
+    reflect_tiles_path(len, nrefl, u, start, x, ld, ncols, 512);
 }
 
 void reflect_tiles_plain(idx len, fint nrefl, const double* const* u, const idx* start, double* x,

@@ -1,7 +1,7 @@
 // A sequence of reflections applied to a panel in transposed tiles
 // (reflect_tiles) against one reflection at a time on one column at a time
-// through ddot and daxpy, bit for bit, on both paths (128-bit, and AVX2 where
-// the processor has it): column counts around the sixteen of a panel, row
+// through ddot and daxpy, bit for bit, on every path (128-bit, and AVX2 and
+// AVX-512 where the processor has them): column counts around the sixteen of a panel, row
 // counts around the four of a tile, reflections starting further down one
 // after another (as the QR decomposition applies them), further up (as the
 // singular vectors are formed) and in no order, and columns that give zero
@@ -12,7 +12,9 @@
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -39,52 +41,85 @@ const Case cases[] = {
     {"fewer rows than a tile", 7, 4, 16, 2, Order::down, false},
     {"fewer columns than a panel", 30, 0, 15, 4, Order::down, true},
     {"each row count around a tile", 13, 2, 16, 3, Order::mixed, true},
+    {"rows around an 8 x 8 tile", 19, 2, 33, 5, Order::down, true},
+    {"fewer rows than an 8 x 8 tile", 9, 2, 16, 3, Order::up, true},
     {"one tile and a row", 12, 7, 16, 2, Order::up, true},
+};
+
+// The matrix x placed `shift` elements past a 64-byte boundary.
+struct Placed {
+    std::vector<double> store;
+    std::size_t base = 0;
+    Placed(const std::vector<double>& x, int shift) : store(x.size() + 16)
+    {
+        while (reinterpret_cast<std::uintptr_t>(store.data() + base) % 64 != 0) ++base;
+        base += std::size_t(shift);
+        std::copy(x.begin(), x.end(), store.begin() + std::ptrdiff_t(base));
+    }
+    double* data() { return store.data() + base; }
+    std::vector<double> matrix() const
+    {
+        return {store.begin() + std::ptrdiff_t(base), store.end() - std::ptrdiff_t(16 - base)};
+    }
 };
 
 TEST(Tiles, SequencesMatchOneReflectionAtATime)
 {
+    // Each case twice: columns at unrelated offsets (ld = len + 3), and
+    // columns a multiple of eight apart starting some elements past a 64-byte
+    // boundary, where the tiles begin below the first row so that their rows
+    // lie on register boundaries, and the rows above them are held apart.
+    int shift = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const idx ld = c.len + 3;
-        auto x = tarn_test::high_entropy(std::size_t(ld) * std::size_t(c.ncols), 31);
-        if (c.special) {
-            // Column 3 is zero where any reflection reaches, with zeros of
-            // both signs: its multipliers are all 0. Column 5 holds an
-            // infinity, column 17 (when there is one) a -0.
-            for (idx i = c.top; i < c.len; ++i)
-                x[std::size_t(3 * ld + i)] = i % 2 == 0 ? 0.0 : -0.0;
-            if (c.ncols > 5) x[std::size_t(5 * ld + c.len - 1)] = HUGE_VAL;
-            if (c.ncols > 17) x[std::size_t(17 * ld + c.top)] = -0.0;
-        }
-        // The reflection vectors, leading elements in [1, 2] as formed, each
-        // through the last row.
-        std::vector<idx> start(std::size_t(c.nrefl));
-        std::vector<std::vector<double>> u(std::size_t(c.nrefl));
-        std::vector<const double*> up(std::size_t(c.nrefl));
-        const idx span = c.len - c.top;
-        for (fint k = 0; k < c.nrefl; ++k) {
-            idx s = c.top + k % span;
-            if (c.order == Order::up) s = c.top + (c.nrefl - 1 - k) % span;
-            if (c.order == Order::mixed) s = c.top + (7 * k + 3) % span;
-            if (k == 0) s = c.top;
-            start[std::size_t(k)] = s;
-            u[std::size_t(k)] =
-                tarn_test::high_entropy(std::size_t(c.len - s), 40 + std::uint64_t(k));
-            u[std::size_t(k)][0] = 1.0 + std::fabs(u[std::size_t(k)][0]) / 2.385;
-            up[std::size_t(k)] = u[std::size_t(k)].data();
-        }
-        auto fast = x, narrow = x, plain = x;
-        tarn::reflect_tiles(c.len, c.nrefl, up.data(), start.data(), fast.data(), ld, c.ncols);
-        tarn::reflect_tiles_path(c.len, c.nrefl, up.data(), start.data(), narrow.data(), ld,
-                                 c.ncols, false);
-        tarn::reflect_tiles_plain(c.len, c.nrefl, up.data(), start.data(), plain.data(), ld,
-                                  c.ncols);
-        EXPECT_TRUE(tarn_test::same_bits_but_nans(fast, plain)) << "the widest path";
-        EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
-        if (c.special) {
-            for (idx i = 0; i < c.len; ++i)
-                EXPECT_SAME_BITS(fast[std::size_t(3 * ld + i)], x[std::size_t(3 * ld + i)]);
+        for (bool aligned : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (aligned ? ", aligned columns" : ""));
+            const idx ld = aligned ? (c.len + 7) / 8 * 8 : c.len + 3;
+            shift = (shift + 3) % 8;
+            auto x = tarn_test::high_entropy(std::size_t(ld) * std::size_t(c.ncols), 31);
+            if (c.special) {
+                // Column 3 is zero where any reflection reaches, with zeros of
+                // both signs: its multipliers are all 0. Column 5 holds an
+                // infinity, column 17 (when there is one) a -0.
+                for (idx i = c.top; i < c.len; ++i)
+                    x[std::size_t(3 * ld + i)] = i % 2 == 0 ? 0.0 : -0.0;
+                if (c.ncols > 5) x[std::size_t(5 * ld + c.len - 1)] = HUGE_VAL;
+                if (c.ncols > 17) x[std::size_t(17 * ld + c.top)] = -0.0;
+            }
+            // The reflection vectors, leading elements in [1, 2] as formed,
+            // each through the last row.
+            std::vector<idx> start(std::size_t(c.nrefl));
+            std::vector<std::vector<double>> u(std::size_t(c.nrefl));
+            std::vector<const double*> up(std::size_t(c.nrefl));
+            const idx span = c.len - c.top;
+            for (fint k = 0; k < c.nrefl; ++k) {
+                idx s = c.top + k % span;
+                if (c.order == Order::up) s = c.top + (c.nrefl - 1 - k) % span;
+                if (c.order == Order::mixed) s = c.top + (7 * k + 3) % span;
+                if (k == 0) s = c.top;
+                start[std::size_t(k)] = s;
+                u[std::size_t(k)] =
+                    tarn_test::high_entropy(std::size_t(c.len - s), 40 + std::uint64_t(k));
+                u[std::size_t(k)][0] = 1.0 + std::fabs(u[std::size_t(k)][0]) / 2.385;
+                up[std::size_t(k)] = u[std::size_t(k)].data();
+            }
+            auto plain = x;
+            tarn::reflect_tiles_plain(c.len, c.nrefl, up.data(), start.data(), plain.data(), ld,
+                                      c.ncols);
+            Placed fast(x, aligned ? shift : 0);
+            tarn::reflect_tiles(c.len, c.nrefl, up.data(), start.data(), fast.data(), ld, c.ncols);
+            EXPECT_TRUE(tarn_test::same_bits_but_nans(fast.matrix(), plain)) << "the widest path";
+            for (int bits : {128, 256, 512}) {
+                Placed path(x, aligned ? shift : 0);
+                tarn::reflect_tiles_path(c.len, c.nrefl, up.data(), start.data(), path.data(), ld,
+                                         c.ncols, bits);
+                EXPECT_TRUE(tarn_test::same_bits_but_nans(path.matrix(), plain))
+                    << bits << "-bit path";
+            }
+            if (c.special) {
+                const auto f = fast.matrix();
+                for (idx i = 0; i < c.len; ++i)
+                    EXPECT_SAME_BITS(f[std::size_t(3 * ld + i)], x[std::size_t(3 * ld + i)]);
+            }
         }
     }
 }
