@@ -219,9 +219,9 @@ struct PlaneRun {
 // columns, through drot, dswap and dscal) in the same order and with the
 // same arithmetic. Row blocks that stay in cache take all of them in turn.
 void apply_planes(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
-// The same with the choice of path: wide = false keeps to the 128-bit code
-// even where the processor has AVX2 (for the test that the two agree).
-void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, bool wide);
+// The same with registers of at most `bits` bits (128, 256 or 512; no wider
+// than the processor has), for the test that every form agrees.
+void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, int bits);
 void apply_planes_plain(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow);
 
 } // namespace tarn

@@ -17,14 +17,16 @@
 // column that one rotation writes second is the first of the next, so along
 // a chain it stays in registers and each rotation reads and writes one
 // column. The rows of a block are independent, so they go two to a register,
-// or four on processors with AVX2 (chosen at run time; no fused
-// multiply-add is enabled or formed, so each lane does the IEEE arithmetic
-// of its own element and both forms give the bits of the plain one, which
-// the tests check).
+// four on processors with AVX2, eight on those with AVX-512 (chosen at run
+// time; no fused multiply-add is enabled or formed, so each lane does the
+// IEEE arithmetic of its own element and every form gives the bits of the
+// plain one, which the tests check). Where the columns lie a multiple of the
+// register width apart, the blocks begin on a register boundary.
 
 #include "kernels.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tarn {
@@ -32,6 +34,8 @@ namespace {
 typedef double pair __attribute__((vector_size(16)));
 #if defined(__x86_64__) && defined(__GNUC__)
 typedef double quad __attribute__((vector_size(32)));
+typedef double oct __attribute__((vector_size(64)));
+typedef long long oct_index __attribute__((vector_size(64)));
 #endif
 
 template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
@@ -46,6 +50,16 @@ template <class V> inline __attribute__((always_inline)) void splat(V& v, double
 {
     v = x - V{}; // every lane x (a -0 too: x - 0 is x)
 }
+#if defined(__x86_64__) && defined(__GNUC__)
+template <> inline __attribute__((always_inline)) void splat<oct>(oct& v, double x)
+{
+    // Lane 0 copied to every lane: one broadcast, where the form above
+    // fills the lanes one at a time.
+    oct one{};
+    one[0] = x;
+    v = __builtin_shuffle(one, oct_index{});
+}
+#endif
 
 // Operation q of the run on rows r0..r0+len-1 of its two columns, V-wide
 // where the rows allow, then one row at a time.
@@ -187,15 +201,25 @@ __attribute__((target("avx2"))) void block_avx2(const PlaneRun* runs, fint nruns
 {
     block<quad>(runs, nruns, x, r0, len);
 }
+__attribute__((target("avx512f"))) void block_avx512(const PlaneRun* runs, fint nruns,
+                                                     Mat<double> x, idx r0, idx len)
+{
+    block<oct>(runs, nruns, x, r0, len);
+}
 #else
 void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
+{
+    block_128(runs, nruns, x, r0, len);
+}
+void block_avx512(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
 {
     block_128(runs, nruns, x, r0, len);
 }
 #endif
 
 // Bytes of a row block: a block of the columns the operations touch stays
-// within about half of a second-level cache of 512 KiB.
+// within about half of a second-level cache of 512 KiB (1 MiB with the
+// 512-bit form, whose chains take 32 rows).
 constexpr idx block_bytes = idx(1) << 18;
 
 // The lowest and highest column a run touches.
@@ -211,7 +235,7 @@ void span_of(const PlaneRun& run, fint& lo, fint& hi)
 }
 } // namespace
 
-void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, bool wide)
+void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, int bits)
 {
     if (nruns <= 0 || nrow <= 0) return;
     fint lo = runs[0].a, hi = runs[0].a;
@@ -222,22 +246,36 @@ void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nro
         hi = std::max(hi, h);
     }
     const idx span = idx(hi) - lo + 1;
-    // Rows per block: a multiple of 16, from 16 to 256.
-    const idx rows = std::clamp<idx>(block_bytes / (8 * span) / 16 * 16, 16, 256);
-    wide = wide && have_avx2();
-    for (idx r0 = 0; r0 < nrow; r0 += rows) {
-        const idx len = std::min<idx>(rows, nrow - r0);
-        if (wide) {
+    bits = std::min(bits, widest_bits());
+    // Rows per block: a multiple of 16 from 16 to 256, of 32 from 32 with
+    // the 512-bit form.
+    const idx unit = bits >= 512 ? 32 : 16;
+    const idx bytes = bits >= 512 ? 2 * block_bytes : block_bytes;
+    const idx rows = std::clamp<idx>(bytes / (8 * span) / unit * unit, unit, 256);
+    auto run_block = [&](idx r0, idx len) {
+        if (bits >= 512) {
+            block_avx512(runs, nruns, x, r0, len);
+        } else if (bits >= 256) {
             block_avx2(runs, nruns, x, r0, len);
         } else {
             block_128(runs, nruns, x, r0, len);
         }
+    };
+    // The rows above the first register boundary first, when the columns
+    // lie a multiple of the register width apart.
+    idx r0 = 0;
+    const idx per = bits / 64;
+    const auto at = reinterpret_cast<std::uintptr_t>(x.data());
+    if (per > 1 && at % sizeof(double) == 0 && idx(x.ld()) % per == 0) {
+        r0 = std::min<idx>(nrow, idx((per - at / sizeof(double) % per) % per));
+        if (r0 > 0) run_block(0, r0);
     }
+    for (; r0 < nrow; r0 += rows) run_block(r0, std::min<idx>(rows, nrow - r0));
 }
 
 void apply_planes(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow)
 {
-    apply_planes_path(runs, nruns, x, nrow, true);
+    apply_planes_path(runs, nruns, x, nrow, 512);
 }
 
 void apply_planes_plain(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow)

@@ -1,6 +1,7 @@
 // The recorded plane operations (apply_planes) against their plain form, one
 // operation at a time on whole columns through drot, dswap and dscal, bit
-// for bit, on both paths (128-bit, and AVX2 where the processor has it): row
+// for bit, on every path (128-bit, and AVX2 and AVX-512 where the processor
+// has them), with columns at any offset and on register boundaries: row
 // counts around the register groups and beyond one row block; sequences of
 // chained rotations as one QR step makes them, chains broken by exchanges
 // and changes of sign, rotations against one fixed column as a split makes
@@ -16,7 +17,9 @@
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -178,27 +181,44 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
             for (fint nrow : rows) {
                 SCOPED_TRACE(std::string(seq.name) + ", ncols " + std::to_string(ncols) +
                              ", nrow " + std::to_string(nrow));
-                const fint ld = nrow + 3;
-                const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
-                std::vector<double> cs1, cs2;
-                const auto single = as_runs(seq.ops, false, cs1);
-                const auto grouped = as_runs(seq.ops, true, cs2);
-                const fint n1 = fint(single.size()), n2 = fint(grouped.size());
-                auto wide = a0, narrow = a0, alone = a0, plain = a0;
-                tarn::apply_planes_path(grouped.data(), n2, {wide.data(), ld}, nrow, true);
-                tarn::apply_planes_path(grouped.data(), n2, {narrow.data(), ld}, nrow, false);
-                tarn::apply_planes(single.data(), n1, {alone.data(), ld}, nrow);
-                tarn::apply_planes_plain(single.data(), n1, {plain.data(), ld}, nrow);
-                EXPECT_TRUE(tarn_test::same_bits_but_nans(wide, plain))
-                    << "the widest path the processor has";
-                EXPECT_TRUE(tarn_test::same_bits_but_nans(narrow, plain)) << "the 128-bit path";
-                EXPECT_TRUE(tarn_test::same_bits_but_nans(alone, plain)) << "runs of one";
-                // The padding rows below nrow are not touched.
-                for (fint j = 0; j < ncols; ++j)
-                    for (fint i = nrow; i < ld; ++i) {
-                        const std::size_t p = std::size_t(i) + std::size_t(j) * std::size_t(ld);
-                        EXPECT_TRUE(tarn_test::same_bits(wide[p], a0[p]));
+                // Columns at unrelated offsets, and columns a multiple of
+                // eight apart starting some elements past a 64-byte boundary
+                // (the row blocks then begin on a register boundary).
+                for (bool aligned : {false, true}) {
+                    SCOPED_TRACE(aligned ? "aligned columns" : "columns at any offset");
+                    const fint ld = aligned ? (nrow + 7) / 8 * 8 : nrow + 3;
+                    const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
+                    const std::size_t size = std::size_t(ld) * std::size_t(ncols);
+                    std::vector<double> cs1, cs2;
+                    const auto single = as_runs(seq.ops, false, cs1);
+                    const auto grouped = as_runs(seq.ops, true, cs2);
+                    const fint n1 = fint(single.size()), n2 = fint(grouped.size());
+                    auto alone = a0, plain = a0;
+                    tarn::apply_planes(single.data(), n1, {alone.data(), ld}, nrow);
+                    tarn::apply_planes_plain(single.data(), n1, {plain.data(), ld}, nrow);
+                    EXPECT_TRUE(tarn_test::same_bits_but_nans(alone, plain)) << "runs of one";
+                    for (int bits : {128, 256, 512}) {
+                        std::vector<double> store(size + 16);
+                        std::size_t base = 0;
+                        while (reinterpret_cast<std::uintptr_t>(store.data() + base) % 64 != 0)
+                            ++base;
+                        if (aligned) base += std::size_t(nrow % 7 + 1);
+                        std::copy(a0.begin(), a0.end(), store.begin() + std::ptrdiff_t(base));
+                        tarn::apply_planes_path(grouped.data(), n2, {store.data() + base, ld}, nrow,
+                                                bits);
+                        const std::vector<double> got(store.begin() + std::ptrdiff_t(base),
+                                                      store.begin() + std::ptrdiff_t(base + size));
+                        EXPECT_TRUE(tarn_test::same_bits_but_nans(got, plain))
+                            << bits << "-bit path";
+                        // The padding rows below nrow are not touched.
+                        for (fint j = 0; j < ncols; ++j)
+                            for (fint i = nrow; i < ld; ++i) {
+                                const std::size_t p =
+                                    std::size_t(i) + std::size_t(j) * std::size_t(ld);
+                                EXPECT_TRUE(tarn_test::same_bits(got[p], a0[p]));
+                            }
                     }
+                }
             }
 }
 } // namespace
