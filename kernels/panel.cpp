@@ -29,6 +29,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tarn {
 namespace {
@@ -286,6 +289,58 @@ __attribute__((target("avx2"))) void lanes_avx2(idx len, const double* xt, fint 
     if (j < ncols) lanes_128(len, xt, 1, u + j * ldu, ldu, acc + j * ldacc, ldacc);
 }
 
+typedef double oct __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f"))) inline oct load8(const double* p)
+{
+    oct v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Every lane x, one broadcast.
+__attribute__((target("avx512f"))) inline oct splat8(double x)
+{
+    return oct(_mm512_set1_pd(x));
+}
+
+// ddot_lanes eight lanes to a register, four vectors u_j at a time: the rows
+// of the block are loaded once for the four, and eight sums are in flight.
+__attribute__((target("avx512f"))) void lanes_avx512(idx len, const double* xt, fint ncols,
+                                                     const double* u, idx ldu, double* acc,
+                                                     idx ldacc)
+{
+    constexpr int Q = lanes / 8;
+    constexpr int J = 4;
+    fint j = 0;
+    for (; j + J <= ncols; j += J) {
+        const double* uj[J];
+        double* aj[J];
+        oct s[J][Q];
+#pragma GCC unroll 4
+        for (int b = 0; b < J; ++b) {
+            uj[b] = u + (j + b) * ldu;
+            aj[b] = acc + (j + b) * ldacc;
+            for (int q = 0; q < Q; ++q) s[b][q] = load8(aj[b] + 8 * q);
+        }
+        for (idx i = 0; i < len; ++i) {
+            const double* row = xt + i * lanes;
+            oct x[Q];
+#pragma GCC unroll 2
+            for (int q = 0; q < Q; ++q) x[q] = load8(row + 8 * q);
+#pragma GCC unroll 4
+            for (int b = 0; b < J; ++b) {
+                const oct v = splat8(uj[b][i]);
+                for (int q = 0; q < Q; ++q) s[b][q] = s[b][q] + v * x[q];
+            }
+        }
+#pragma GCC unroll 4
+        for (int b = 0; b < J; ++b)
+            for (int q = 0; q < Q; ++q) std::memcpy(aj[b] + 8 * q, &s[b][q], sizeof s[b][q]);
+    }
+    if (j < ncols) lanes_avx2(len, xt, ncols - j, u + j * ldu, ldu, acc + j * ldacc, ldacc);
+}
+
 // dots_fixed<8> with the eight sums in two registers: four rows of the eight
 // columns are loaded and transposed in registers (two 4 x 4 blocks), so that
 // each register holds one row of four columns, and each row's products are
@@ -332,6 +387,7 @@ __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const 
 #else
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
 void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
+void lanes_avx512(idx, const double*, fint, const double*, idx, double*, idx) {}
 void dots8_avx2(idx, const double*, const double* const*, double*) {}
 #endif
 
@@ -410,8 +466,8 @@ int widest_bits()
 {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(TARN_PORTABLE)
     static const int bits = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f")) ? 512
-                            : __builtin_cpu_supports("avx2")  ? 256
-                                                              : 128;
+                            : __builtin_cpu_supports("avx2")                          ? 256
+                                                                                      : 128;
     return bits;
 #else
     return 128;
@@ -511,10 +567,13 @@ void dsubdot_block_plain(fint len, fint m, const double* const* rows, fint ncols
 }
 
 void ddot_lanes_path(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
-                     idx ldacc, bool wide)
+                     idx ldacc, int bits)
 {
     if (len <= 0 || ncols <= 0) return;
-    if (wide && have_avx2()) {
+    bits = std::min(bits, widest_bits());
+    if (bits >= 512) {
+        lanes_avx512(idx(len), xt, ncols, u, ldu, acc, ldacc);
+    } else if (bits >= 256) {
         lanes_avx2(idx(len), xt, ncols, u, ldu, acc, ldacc);
     } else {
         lanes_128(idx(len), xt, ncols, u, ldu, acc, ldacc);
@@ -524,7 +583,7 @@ void ddot_lanes_path(fint len, const double* xt, fint ncols, const double* u, id
 void ddot_lanes(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,
                 idx ldacc)
 {
-    ddot_lanes_path(len, xt, ncols, u, ldu, acc, ldacc, true);
+    ddot_lanes_path(len, xt, ncols, u, ldu, acc, ldacc, 512);
 }
 
 void ddot_lanes_plain(fint len, const double* xt, fint ncols, const double* u, idx ldu, double* acc,

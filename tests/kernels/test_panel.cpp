@@ -3,9 +3,9 @@
 // panel width 1..8, lengths around the unrolling and the chunks, and data
 // with zeros of both signs, infinities and zero multipliers. The products
 // of eight columns, the block kernel and the lanes kernels are checked on
-// both of their paths, 128-bit and (where the processor has it) AVX2. The
-// kernels are internal to the library, so this executable compiles their
-// sources itself instead of loading libtarn.
+// their paths: 128-bit and, where the processor has them, AVX2 (and AVX-512
+// for the lanes). The kernels are internal to the library, so this
+// executable compiles their sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
@@ -135,20 +135,25 @@ TEST(Panel, BlockOfRowsMatchesOneVectorAtATime)
 TEST(Panel, LanesMatchOneVectorAtATime)
 {
     for (fint len : {0, 1, 2, 3, 16, 33, 130})
-        for (fint ncols : {1, 2, 3, 4, 7}) {
+        for (fint ncols : {1, 2, 3, 4, 7, 9}) {
             SCOPED_TRACE("len " + std::to_string(len) + ", ncols " + std::to_string(ncols));
             const tarn::idx ldu = len + 3, ldacc = tarn::lanes + 1;
             auto xt = tarn_test::high_entropy(std::size_t(len) * tarn::lanes + 1, 21);
             for (std::size_t i = 0; i < xt.size(); i += 11) xt[i] = (i / 11) % 2 == 0 ? 0.0 : -0.0;
             if (len > 2) xt[2 * tarn::lanes + 5] = HUGE_VAL;
-            const auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 22);
-            auto af = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 23);
-            auto an = af, ap = af;
+            auto u = tarn_test::high_entropy(std::size_t(ldu) * std::size_t(ncols), 22);
+            for (std::size_t i = 5; i < u.size(); i += 17) u[i] = -0.0;
+            auto acc0 = tarn_test::high_entropy(std::size_t(ldacc) * std::size_t(ncols), 23);
+            for (std::size_t i = 0; i < acc0.size(); i += 7) acc0[i] = -0.0;
+            auto af = acc0, ap = acc0;
             tarn::ddot_lanes(len, xt.data(), ncols, u.data(), ldu, af.data(), ldacc);
-            tarn::ddot_lanes_path(len, xt.data(), ncols, u.data(), ldu, an.data(), ldacc, false);
             tarn::ddot_lanes_plain(len, xt.data(), ncols, u.data(), ldu, ap.data(), ldacc);
             EXPECT_SAME_BITS(af, ap) << "the widest path the processor has";
-            EXPECT_SAME_BITS(an, ap) << "the 128-bit path";
+            for (int bits : {128, 256, 512}) {
+                auto an = acc0;
+                tarn::ddot_lanes_path(len, xt.data(), ncols, u.data(), ldu, an.data(), ldacc, bits);
+                EXPECT_SAME_BITS(an, ap) << "the " << bits << "-bit path";
+            }
 
             // The update of every lane, zero multipliers (of both signs)
             // leaving their lanes alone, a -0 in the block kept there.
