@@ -24,6 +24,8 @@
 // and the kernel of many dot products with a block of sixteen vectors held
 // row by row (ddot_lanes, the products of the hat diagonal), where the
 // sixteen sums of one vector are the lanes; each sum still runs in order.
+// On processors with AVX-512 the lanes kernel takes eight lanes to a
+// register, and the updates of a reflection on a panel eight elements.
 
 #include "kernels.hpp"
 
@@ -341,6 +343,25 @@ __attribute__((target("avx512f"))) void lanes_avx512(idx len, const double* xt, 
     if (j < ncols) lanes_avx2(len, xt, ncols - j, u + j * ldu, ldu, acc + j * ldacc, ldacc);
 }
 
+// daxpy's update y := a*x + y, eight elements to a register; the elements are
+// independent, so each gets the bits of the plain loop.
+__attribute__((target("avx512f"))) void axpy_avx512(idx n, double a, const double* x, double* y)
+{
+    const oct av = splat8(a);
+    idx k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const oct y0 = av * load8(x + k) + load8(y + k);
+        const oct y1 = av * load8(x + k + 8) + load8(y + k + 8);
+        std::memcpy(y + k, &y0, sizeof y0);
+        std::memcpy(y + k + 8, &y1, sizeof y1);
+    }
+    for (; k + 8 <= n; k += 8) {
+        const oct y0 = av * load8(x + k) + load8(y + k);
+        std::memcpy(y + k, &y0, sizeof y0);
+    }
+    for (; k < n; ++k) y[k] = a * x[k] + y[k];
+}
+
 // dots_fixed<8> with the eight sums in two registers: four rows of the eight
 // columns are loaded and transposed in registers (two 4 x 4 blocks), so that
 // each register holds one row of four columns, and each row's products are
@@ -388,6 +409,7 @@ __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const 
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
 void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
 void lanes_avx512(idx, const double*, fint, const double*, idx, double*, idx) {}
+void axpy_avx512(idx, double, const double*, double*) {}
 void dots8_avx2(idx, const double*, const double* const*, double*) {}
 #endif
 
@@ -654,7 +676,16 @@ void reflect_panel(fint len, const double* u, fint m, double* const* cols)
 {
     double d[panel];
     ddot_panel(len, u, m, cols, d);
-    for (fint j = 0; j < m; ++j) daxpy(len, -d[j] / u[0], u, cols[j]);
+    const bool wide = widest_bits() >= 512;
+    for (fint j = 0; j < m; ++j) {
+        const double t = -d[j] / u[0];
+        if (t == 0.0 || len <= 0) continue; // as daxpy: nothing written
+        if (wide) {
+            axpy_avx512(idx(len), t, u, cols[j]);
+        } else {
+            daxpy(len, t, u, cols[j]);
+        }
+    }
 }
 
 void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols)
