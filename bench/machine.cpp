@@ -7,8 +7,9 @@
 // cache of most servers).
 // Arithmetic peak: independent chains of vector multiplications and
 // additions with no dependence between them, in SSE2 (2 doubles, the width
-// the library is compiled for), in AVX2 without fused multiply-add, and with
-// fused multiply-add (the core's nominal peak, which this library's rules
+// the library is compiled for), in AVX2 and AVX-512 without fused
+// multiply-add (the widths the kernels take at run time), and with fused
+// multiply-add (the core's nominal peak, which this library's rules
 // put out of reach). GFLOPS counts every multiplication and addition.
 
 #include <benchmark/benchmark.h>
@@ -87,28 +88,31 @@ __attribute__((target("avx2"))) void avx2_mul_add(benchmark::State& st)
 }
 BENCHMARK(avx2_mul_add);
 
+// 512-bit registers need twelve chains of each kind to fill the pipelines
+// (six of each reach about half).
 __attribute__((target("avx512f"))) void avx512_mul_add(benchmark::State& st)
 {
+    constexpr int chains = 12;
     double one = 1.0, zero = 0.0;
     benchmark::DoNotOptimize(one);
     benchmark::DoNotOptimize(zero);
     const __m512d m = _mm512_set1_pd(one), c = _mm512_set1_pd(zero);
     for (auto _ : st) {
-        __m512d x0 = m, x1 = m, x2 = m, x3 = m, x4 = m, x5 = m;
-        __m512d y0 = c, y1 = c, y2 = c, y3 = c, y4 = c, y5 = c;
+        __m512d x[chains], y[chains];
+        for (int k = 0; k < chains; ++k) x[k] = m, y[k] = c;
         for (int i = 0; i < steps; ++i) {
-            x0 = _mm512_mul_pd(x0, m), x1 = _mm512_mul_pd(x1, m), x2 = _mm512_mul_pd(x2, m);
-            x3 = _mm512_mul_pd(x3, m), x4 = _mm512_mul_pd(x4, m), x5 = _mm512_mul_pd(x5, m);
-            y0 = _mm512_add_pd(y0, c), y1 = _mm512_add_pd(y1, c), y2 = _mm512_add_pd(y2, c);
-            y3 = _mm512_add_pd(y3, c), y4 = _mm512_add_pd(y4, c), y5 = _mm512_add_pd(y5, c);
+#pragma GCC unroll 12
+            for (int k = 0; k < chains; ++k) {
+                x[k] = _mm512_mul_pd(x[k], m);
+                y[k] = _mm512_add_pd(y[k], c);
+            }
         }
-        __m512d r = _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(x0, x1), _mm512_add_pd(x2, x3)),
-                                  _mm512_add_pd(_mm512_add_pd(x4, x5), _mm512_add_pd(y0, y1)));
-        r = _mm512_add_pd(r, _mm512_add_pd(_mm512_add_pd(y2, y3), _mm512_add_pd(y4, y5)));
+        __m512d r = c;
+        for (int k = 0; k < chains; ++k) r = _mm512_add_pd(r, _mm512_add_pd(x[k], y[k]));
         benchmark::DoNotOptimize(r);
     }
-    st.counters["GFLOPS"] =
-        benchmark::Counter(1e-9 * steps * 12 * 8, benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["GFLOPS"] = benchmark::Counter(1e-9 * steps * 2 * chains * 8,
+                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(avx512_mul_add);
 

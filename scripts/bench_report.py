@@ -66,6 +66,7 @@ def main():
     bw_small = machine.get("triad/1000000", {}).get("bytes_per_second")
     peak_sse2 = machine.get("sse2_mul_add", {}).get("GFLOPS")
     peak_avx2 = machine.get("avx2_mul_add", {}).get("GFLOPS")
+    peak_avx512 = machine.get("avx512_mul_add", {}).get("GFLOPS")
     peak_fma = machine.get("fma_peak", {}).get("GFLOPS")
     lines = []
     w = lines.append
@@ -108,13 +109,17 @@ def main():
         w("| peak, SSE2 multiplications and additions (the library's vector width) | %.1f GFLOP/s |" % peak_sse2)
     if peak_avx2:
         w("| peak, AVX2 multiplications and additions, no fused multiply-add | %.1f GFLOP/s |" % peak_avx2)
+    if peak_avx512:
+        w("| peak, AVX-512 multiplications and additions, no fused multiply-add | %.1f GFLOP/s |" % peak_avx512)
     if peak_fma:
         w("| peak, AVX2 fused multiply-add (the core's nominal peak) | %.1f GFLOP/s |" % peak_fma)
     w("")
     w("The library is built for the baseline x86-64 instruction set with no fused "
-      "multiply-add and no reassociation (every result is fixed to the bit), so the SSE2 "
-      "figure is the arithmetic peak within its rules; the fused multiply-add peak is the "
-      "core's and the peer's.")
+      "multiply-add and no reassociation (every result is fixed to the bit); the kernels that "
+      "run columns or rows side by side take 256-bit or 512-bit registers at run time where "
+      "the processor has them (the same bits), so the AVX2 and AVX-512 figures are the "
+      "arithmetic peaks within its rules; the fused multiply-add peak is the core's and the "
+      "peer's.")
     w("")
 
     w("## Vector kernels (unit stride)")
