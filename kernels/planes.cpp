@@ -35,7 +35,6 @@ typedef double pair __attribute__((vector_size(16)));
 #if defined(__x86_64__) && defined(__GNUC__)
 typedef double quad __attribute__((vector_size(32)));
 typedef double oct __attribute__((vector_size(64)));
-typedef long long oct_index __attribute__((vector_size(64)));
 #endif
 
 template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
@@ -57,7 +56,7 @@ template <> inline __attribute__((always_inline)) void splat<oct>(oct& v, double
     // fills the lanes one at a time.
     oct one{};
     one[0] = x;
-    v = __builtin_shuffle(one, oct_index{});
+    v = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 #endif
 

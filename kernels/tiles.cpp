@@ -78,7 +78,7 @@ template <> inline __attribute__((always_inline)) void splat<oct>(oct& v, double
     // fills the lanes one at a time.
     oct one{};
     one[0] = x;
-    v = __builtin_shuffle(one, oct_mask{});
+    v = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 #endif
 
@@ -88,6 +88,42 @@ template <int T> void transpose_tile(double* p, idx ld)
     for (int r = 0; r < T; ++r)
         for (int c = r + 1; c < T; ++c) std::swap(p[r + c * ld], p[c + r * ld]);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The 8 x 8 tile in 512-bit registers, a column to a register, in three
+// rounds of exchanges (pairs of elements, pairs of pairs, halves); only the
+// 512-bit form uses 8 x 8 tiles.
+__attribute__((target("avx512f"))) void transpose_tile8(double* p, idx ld)
+{
+    oct r[8], t[8], v[8];
+    for (int c = 0; c < 8; ++c) load(r[c], p + c * ld);
+    for (int c = 0; c < 8; c += 2) {
+        t[c] = __builtin_shufflevector(r[c], r[c + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        t[c + 1] = __builtin_shufflevector(r[c], r[c + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    for (int c = 0; c < 8; c += 4) {
+        v[c] = __builtin_shufflevector(t[c], t[c + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        v[c + 1] = __builtin_shufflevector(t[c], t[c + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        v[c + 2] = __builtin_shufflevector(t[c + 1], t[c + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        v[c + 3] = __builtin_shufflevector(t[c + 1], t[c + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    // v[0], v[2], v[1], v[3] hold rows 0..3 of columns (0, 4), (1, 5),
+    // (2, 6), (3, 7); v[4..7] rows 4..7 likewise.
+    const int col[4] = {0, 2, 1, 3};
+    for (int k = 0; k < 4; ++k) {
+        const oct lo = __builtin_shufflevector(v[col[k]], v[4 + col[k]], 0, 1, 2, 3, 8, 9, 10, 11);
+        const oct hi =
+            __builtin_shufflevector(v[col[k]], v[4 + col[k]], 4, 5, 6, 7, 12, 13, 14, 15);
+        store(p + k * ld, lo);
+        store(p + (k + 4) * ld, hi);
+    }
+}
+#else
+void transpose_tile8(double* p, idx ld)
+{
+    transpose_tile<8>(p, ld);
+}
+#endif
 
 // The panel in its transposed form: rows top.. of sixteen columns ld apart
 // from x, in groups of `tile` columns. The tiles begin at row `first`, at
@@ -139,7 +175,11 @@ template <int T> struct Panel {
     {
         for (idx q = 0; q < ntiles; ++q)
             for (int g = 0; g < groups; ++g)
-                transpose_tile<tile>(x + first + tile * q + g * tile * ld, ld);
+                if constexpr (tile == 8) {
+                    transpose_tile8(x + first + tile * q + g * tile * ld, ld);
+                } else {
+                    transpose_tile<tile>(x + first + tile * q + g * tile * ld, ld);
+                }
         auto loose = [&](idx i, double* r) {
             for (int c = 0; c < tile_panel; ++c) {
                 if (in) {
