@@ -348,17 +348,25 @@ void sequence_avx512(Panel<8>&, fint, const double* const*, const idx*) {}
 #endif
 
 // Whole panels of the ncols columns at x, rows top..len-1 in tiles of T,
-// through seq; returns the number of columns done.
-template <int T, class Seq>
+// in registers of `bits` bits (8 x 8 tiles: 512); returns the number of
+// columns done.
+template <int T>
 fint whole_panels(idx len, idx top, fint nrefl, const double* const* u, const idx* start, double* x,
-                  idx ld, fint ncols, std::size_t align, Seq seq)
+                  idx ld, fint ncols, int bits)
 {
+    const std::size_t align = std::size_t(bits / 8);
     Panel<T> pn;
     fint j = 0;
     for (; j + tile_panel <= ncols; j += tile_panel) {
         if (!pn.arrange(x + j * ld, ld, top, len, align)) break;
         pn.exchange(true);
-        seq(pn, nrefl, u, start);
+        if constexpr (T == 8) {
+            sequence_avx512(pn, nrefl, u, start);
+        } else if (bits == 256) {
+            sequence_avx2(pn, nrefl, u, start);
+        } else {
+            sequence_128(pn, nrefl, u, start);
+        }
         pn.exchange(false);
     }
     return j;
@@ -382,12 +390,10 @@ void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* 
     bits = std::min(bits, widest_bits());
     fint j = 0;
     // Whole panels in the widest form the rows allow, then the narrower ones.
-    if (bits >= 512)
-        j = whole_panels<8>(len, top, nrefl, u, start, x, ld, ncols, 64, sequence_avx512);
+    if (bits >= 512) j = whole_panels<8>(len, top, nrefl, u, start, x, ld, ncols, 512);
     if (bits >= 256)
-        j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 32,
-                             sequence_avx2);
-    j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 16, sequence_128);
+        j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 256);
+    j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 128);
     // The columns left over, a panel of up to eight at a time.
     for (; j < ncols; j += panel) {
         const fint m = std::min(panel, ncols - j);
