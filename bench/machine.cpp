@@ -93,6 +93,10 @@ BENCHMARK(avx2_mul_add);
 __attribute__((target("avx512f"))) void avx512_mul_add(benchmark::State& st)
 {
     constexpr int chains = 12;
+    if (!__builtin_cpu_supports("avx512f")) {
+        st.SkipWithError("the processor has no AVX-512");
+        return;
+    }
     double one = 1.0, zero = 0.0;
     benchmark::DoNotOptimize(one);
     benchmark::DoNotOptimize(zero);

@@ -68,6 +68,9 @@ def main():
     peak_avx2 = machine.get("avx2_mul_add", {}).get("GFLOPS")
     peak_avx512 = machine.get("avx512_mul_add", {}).get("GFLOPS")
     peak_fma = machine.get("fma_peak", {}).get("GFLOPS")
+    # The kernels take the widest registers the processor has: ours are measured against
+    # the widest peak without fused multiply-add.
+    peak_ours = peak_avx512 or peak_avx2 or peak_sse2
     lines = []
     w = lines.append
     cpu = mctx.get("host_name", platform.node())
@@ -106,7 +109,7 @@ def main():
     if bw_small:
         w("| triad on 3 x 10^6 doubles (cache-resident) | %.1f GB/s |" % (bw_small / 1e9))
     if peak_sse2:
-        w("| peak, SSE2 multiplications and additions (the library's vector width) | %.1f GFLOP/s |" % peak_sse2)
+        w("| peak, SSE2 multiplications and additions (the library's baseline width) | %.1f GFLOP/s |" % peak_sse2)
     if peak_avx2:
         w("| peak, AVX2 multiplications and additions, no fused multiply-add | %.1f GFLOP/s |" % peak_avx2)
     if peak_avx512:
@@ -158,11 +161,12 @@ def main():
     w("The peer is OpenBLAS (%s, kernel `%s`), held to one thread and loaded into its own "
       "process. GFLOP/s use the same nominal operation count for both (4n^3/3 for QR, n^3/3 "
       "for Cholesky, 8n^3/3, 12n^3 and 22n^3 for the SVD without vectors, with U, with U "
-      "and V), so they compare as the times do; %% of peak is against the SSE2 peak above "
-      "(ours) and the fused multiply-add peak (the peer's)."
+      "and V), so they compare as the times do; %% of peak is against the widest peak "
+      "without fused multiply-add above (ours, whose kernels take the widest registers the "
+      "processor has) and the fused multiply-add peak (the peer's)."
       % (pctx.get("peer_config", "?"), core))
     w("")
-    w("| routine | peer | n | ours (ms) | peer (ms) | ratio | our GFLOP/s | our % of SSE2 peak | peer GFLOP/s | peer % of FMA peak |")
+    w("| routine | peer | n | ours (ms) | peer (ms) | ratio | our GFLOP/s | our % of peak | peer GFLOP/s | peer % of FMA peak |")
     w("|---|---|---|---|---|---|---|---|---|---|")
     for ours, ob, theirs, pb in pairs:
         for n in [100, 200, 500, 1000, 2000]:
@@ -176,7 +180,7 @@ def main():
             w("| %s | %s | %d | %s | %s | %s | %s | %s | %s | %s |" % (
                 ours, theirs, n, fmt(ms(o)), fmt(ms(p)) if p else "-",
                 "%.2f" % ratio if ratio else "-", fmt(og),
-                "%.0f%%" % (100 * og / peak_sse2) if og and peak_sse2 else "-",
+                "%.0f%%" % (100 * og / peak_ours) if og and peak_ours else "-",
                 fmt(pg), "%.0f%%" % (100 * pg / peak_fma) if pg and peak_fma else "-"))
     w("")
     w("`dqrsl_` (no LAPACK pair; Q'y alone, and the least-squares solution with residual and fit):")
@@ -258,13 +262,14 @@ def main():
       "hardware counters):")
     w("")
     w("- `dqrdc_` with pivoting: about half the time in the interleaved products of eight "
-      "columns with the reflection and half in the updates. The pivot of step l+1 needs the "
+      "columns with the reflection and a third in the updates (512-bit registers where the "
+      "processor has AVX-512). The pivot of step l+1 needs the "
       "downdated norm of every column after step l, so every step must read and write the "
       "whole trailing matrix: 16 bytes an element a step, 5.3 GB at n = 1000 through the "
       "last-level cache, where this core sustains 35 to 45 GB/s for such streams. The peer "
       "reads the matrix once a step and applies the updates as a matrix product every 32 "
       "steps, a different order of operations. Deferring every other update (12 bytes an "
-      "element a step) and 256-bit arithmetic were both tried and were slower.")
+      "element a step) was tried and was slower.")
     w("- `dchdc_`: the trailing block takes the updates of 24 steps at a time, element by "
       "element in step order (a rank-24 update done as sums of products, AVX2 where the "
       "processor has it); what remains is the per-step row of R and the exchanges of rows "
@@ -273,9 +278,10 @@ def main():
       "plain order), one of them read-only; the implicit QR steps on the bidiagonal, a "
       "chain of dependent divisions and square roots, take about a tenth of job 0. With "
       "vectors, the rotations of the QR steps are recorded and applied a block of rows at a "
-      "time (AVX2 where the processor has it), and the left vectors are formed sixteen "
-      "reflections at a time, each pass over a panel of eight columns applying the update of "
-      "one reflection and accumulating the products with the next.")
+      "time, and the vectors are formed from the reflections recursively, sixteen columns "
+      "side by side in transposed tiles, each pass applying the update of one reflection "
+      "and accumulating the products with the next (both in 256-bit or 512-bit registers "
+      "where the processor has them).")
     w("- `presele2_`: one pass over each candidate for its product with the reflection, one "
       "cache-resident pass for its update and its two score sums.")
     o, p1, p2 = (drivers.get("BM_dtpss_2d/1000"), dense.get("BM_dense_tps_2d_syevd/1000"),
@@ -288,33 +294,31 @@ def main():
     w("- `dtpss_` in two variables: the fit is fixed as the pivoted Cholesky factor of the "
       "penalised block and the singular value decomposition of that factor with its left "
       "vectors; the search over the smoothing parameter and the coefficients are O(n^2). "
-      "perf at n = 1000 (job 0, with call graphs): 92% in the decomposition, of which 32% "
-      "(of the whole) in the rotations of the QR steps applied to the left vectors, a block "
-      "of rows at a time with 256-bit multiplications and additions; 34% in the reduction to "
-      "bidiagonal form, two passes over the trailing matrix a step, held by the memory "
-      "traffic of a reduction one column at a time; 25% in forming the left vectors from "
-      "the reflections; then 3% in the pivoted Cholesky, 3% in the kernel matrix and 3% in "
-      "the reduction by T and the search. The dense fit needs an eigendecomposition of the "
+      "perf at n = 1000 (job 0): 51% in the reduction to bidiagonal form, two passes over "
+      "the trailing matrix a step, held by the memory traffic of a reduction one column at a "
+      "time; 24% in the rotations of the QR steps applied to the left vectors, a block of "
+      "rows at a time with 512-bit multiplications and additions; 8% in forming the left "
+      "vectors from the reflections and 8% in the QR steps; the rest in the pivoted "
+      "Cholesky, the kernel matrix, the reduction by T and the search. The dense fit needs an eigendecomposition of the "
       "same block instead, which costs less by its nature: the reduction to tridiagonal "
       "form takes 4/3 n^3 operations against 8/3 n^3 for the bidiagonal form, half of them "
       "in matrix products; dsyevd then finds the vectors by divide and conquer, mostly "
-      "matrix products, and the peer's matrix products run with fused multiply-add at 256 "
+      "matrix products, and the peer's matrix products run with fused multiply-add at 512 "
       "bits. dsyev, which forms its vectors by rotations as the library does, is the nearer "
       "peer. Neither order of operations is the library's, so neither can be borrowed "
       "without changing the results; what is left to gain is in the constant of the same "
       "O(n^3) work." + close)
-    w("- `dqrdc_` with pivoting stays above its target for the reason above (perf at n = "
-      "1000: 54% of the time in the column updates, 38% in the interleaved products, 2% in "
-      "the pivot search and norms): the bound of "
-      "one read and one write of the trailing matrix a step is close to what it takes now. "
-      "Its time also depends on this shared virtual machine's last-level cache: on the day "
-      "of this report the same build took from 210 to 390 ms at n = 1000 in runs of five "
-      "(the median of one run against dgeqp3's in the table), so the ratio lies between "
-      "2.2 and 4; at its best the target needs a third less time than it takes, with no "
-      "pass left to remove while the order of operations is fixed.")
+    w("- `dqrdc_` with pivoting stays at its target or just above it, for the reason above "
+      "(perf at n = 1000: 52% of the time in the interleaved products, 35% in the column "
+      "updates, the rest in the pivot search and norms): the bound of one read and one "
+      "write of the trailing matrix a step is close to what it takes now. Its time also "
+      "depends on this shared virtual machine's caches: on the day of this report the same "
+      "build took from 60 to 72 ms at n = 1000 in runs of five against dgeqp3's 39 to 42, a "
+      "ratio of 1.5 to 1.8. The products of eight columns add their terms one row after "
+      "another, at the latency of an addition whatever the register width.")
     w("")
-    smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw)
-    validation_section(w, results)
+    smoothing_section(w, drivers, dense, rpeer, rctx, peak_ours, peak_fma, bw)
+    validation_section(w, results, out)
     growth_section(w, linalg, peer, drivers)
     lines += kept_sections(out)
     with open(out, "w") as f:
@@ -332,21 +336,30 @@ def sized(rows, name, n):
 KEPT = ["## Thin plate regression on knots", "## Many fits across worker processes"]
 
 
-def kept_sections(out):
+def existing_section(out, heading):
+    """The lines of a section of the report as it stands (none when it has no such
+    section)."""
     if not os.path.exists(out):
         return []
     with open(out) as f:
         text = f.read()
+    at = text.find(heading)
+    if at < 0:
+        return []
+    end = text.find("\n## ", at + len(heading))
+    return text[at:len(text) if end < 0 else end].rstrip("\n").split("\n")
+
+
+def kept_sections(out):
     kept = []
     for heading in KEPT:
-        at = text.find(heading)
-        if at >= 0:
-            end = text.find("\n## ", at + len(heading))
-            kept += [""] + text[at:len(text) if end < 0 else end].rstrip("\n").split("\n")
+        lines = existing_section(out, heading)
+        if lines:
+            kept += [""] + lines
     return kept
 
 
-def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
+def smoothing_section(w, drivers, dense, rpeer, rctx, peak_ours, peak_fma, bw):
     sizes = [100, 200, 500, 1000, 2000, 5000]
 
     def t(rows, name, n):
@@ -386,7 +399,7 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
       "(the default range of spar ends before the criterion's minimum from about n = 1000 on); "
       "mgcv stops at n = 1000 (a fit with 2000 basis functions takes minutes). GFLOP/s count the pivoted Cholesky and the SVD with left "
       "vectors of the penalised block, (n-3)^3/3 + 12 (n-3)^3, the nominal work of our "
-      "algorithm, against the SSE2 peak; the dense fit does less work by another algorithm, so "
+      "algorithm, against the widest peak without fused multiply-add; the dense fit does less work by another algorithm, so "
       "only its time is given. The edf columns (the trace of the influence matrix) show that "
       "the fits agree. The fits at n = 5000 run once (a fit takes minutes); mgcv is not run "
       "there (its fit with 1000 basis functions takes about two minutes and grows as n^3), "
@@ -398,7 +411,7 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
     w("")
     w("`dtpss_` in two variables, job 0 (no replicate search, no hat diagonal):")
     w("")
-    w("| n | ours (ms) | our GFLOP/s | our % of SSE2 peak | dsyevd fit (ms) | ratio | "
+    w("| n | ours (ms) | our GFLOP/s | our % of peak | dsyevd fit (ms) | ratio | "
       "dsyev fit (ms) | ratio | mgcv (ms) | ratio | our edf | mgcv edf |")
     w("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for n in sizes:
@@ -410,7 +423,7 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
         og = tps_flops(n) / (o * 1e6)
         w("| %d | %s%s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             n, fmt(o), left_out("BM_dtpss_2d", n), fmt(og),
-            "%.0f%%" % (100 * og / peak_sse2) if peak_sse2 else "-",
+            "%.0f%%" % (100 * og / peak_ours) if peak_ours else "-",
             fmt(d1), ratio(o, d1), fmt(d2), ratio(o, d2), fmt(r), "%.3f" % (o / r) if r else "-",
             edf(drivers, "BM_dtpss_2d", n), edf(rpeer, "BM_mgcv_tps_2d", n)))
     w("")
@@ -483,10 +496,16 @@ def smoothing_section(w, drivers, dense, rpeer, rctx, peak_sse2, peak_fma, bw):
         w("")
 
 
-def validation_section(w, results):
-    """The failure counts and agreement figures of scripts/validate_fits.sh."""
+def validation_section(w, results, out):
+    """The failure counts and agreement figures of scripts/validate_fits.sh; the report's
+    section as it stands when that script has not run since the results were cleared."""
     path = os.path.join(results, "validate.json")
     if not os.path.exists(path):
+        lines = existing_section(out, "## Thin plate fits on ordinary data")
+        for line in lines:
+            w(line)
+        if lines:
+            w("")
         return
     with open(path) as f:
         v = json.load(f)
@@ -662,74 +681,82 @@ def growth_section(w, linalg, peer, drivers, alone=False):
 # What the profiles behind the targets of speed as n grows show (perf's cpu-clock event,
 # pinned as the benchmarks are; see the section's text).
 GROWTH_NOTES = [
-    "Met: the hat diagonal adds 22% to the fit at n = 1000 and 18% at n = 2000 (56 to 94% "
-    "before `ddiag_` took sixteen unit vectors a pass over u); `dsvdc_` job 21 takes 0.48 and "
-    "0.39 times `dgesvd` with vectors. Not met: the growth of `dtpss_` in two variables (11.0 "
-    "and 11.8 times a doubling, 16 before) and of `dsvdc_` job 21 (10.3 times, 13.8 before), "
-    "and `dqrdc_` without pivoting against `dgeqrf` (2.4 and 2.3 times, 5.2 before). The "
-    "library's own times fell by half or more against the tables above (`dtpss_` 983 to 435 "
-    "ms and 15.8 to 4.8 s, `dsvdc_` job 21 1585 to 599 ms and 21.9 to 6.2 s, `dqrdc_` without "
-    "pivoting 210 to 46 ms), but the virtual machine has changed since those tables: it now "
-    "offers 512-bit instructions, OpenBLAS picks its `Cooperlake` kernel (512-bit fused "
-    "multiply-add) where it picked `Zen`, and the peer's times fell too (`dgeqrf` 40 to 19 ms, `dgesvd` with vectors 2133 to 1247 ms).",
-    "Profiles (perf, cpu-clock event, one run of each row pinned as the benchmarks are). "
-    "`dsvdc_` job 21 at n = 1000: 48% in the recorded rotations of the QR steps applied to U "
-    "and V, 24% in the reduction to bidiagonal form (its two passes and their products), 13% "
-    "in forming the vectors from the reflections, 9% in the QR steps themselves; at n = 2000: "
-    "46%, 39%, 10% and 3%. From n = 1000 to 2000 the rotations grow 9.9 times (286 to 2823 "
-    "ms), the vectors 7.6 times, the QR steps 3.6 times, and the reduction 16.5 times (146 to "
-    "2410 ms). `dtpss_` job 0 (the left vectors only) likewise: at n = 1000 41% reduction, "
-    "30% rotations, 11% forming U, 8% QR steps; at n = 2000 45%, 35%, 10% and 3%; the "
-    "reduction grows 12.2 times (177 to 2167 ms) and the rotations 12.7 times (132 to 1678 "
-    "ms). The fit at n = 4000 (57 s a run) was not profiled; both parts stream still more "
-    "of their passes from memory there.",
+    "The kernels that run columns or rows side by side take 512-bit registers where the "
+    "processor has AVX-512 (this one does; its peaks are in the table of the machine above): "
+    "the sequences of reflections in 8 x 8 tiles "
+    "(the QR factorisation without pivoting, the singular vectors), the recorded rotations "
+    "in row blocks of 32 rows, the hat diagonal's products with sixteen unit vectors and a "
+    "reflection's column updates. Where the columns lie a multiple of the register width "
+    "apart, the tiles and the row blocks begin on a register boundary (a 512-bit access "
+    "that straddles two cache lines costs two): the reflection kernel runs at about 56 "
+    "GFLOP/s on aligned columns against 31 to 37 on others. Every form gives the same bits, which the "
+    "kernel tests check for each width and the golden guard for the widest and the "
+    "128-bit build.",
+    "The rows at n = 2000 and 4000 stream from memory, whose bandwidth this virtual machine "
+    "shares: the triad on 3 x 256 MiB read between 20 and 34 GB/s over the day, and the "
+    "time of `dtpss_` at n = 2000 between 2.9 and 5.2 s. So the ratios "
+    "that straddle a target were also measured in seven pairs, each pair running both "
+    "sizes (or both libraries) one after the other: `dqrdc_` without pivoting 1.27 to 1.42 "
+    "(median 1.36) times `dgeqrf` at n = 1000 and 1.20 to 1.56 (1.31) at n = 2000; the hat "
+    "diagonal adds 6 to 18% (8%) and 1 to 32% (12%); `dtpss_` 2-D grows 9.5 to 12.2 (10.8) "
+    "times from n = 1000 to 2000 and `dsvdc_` job 21 8.9 to 11.0 (10.4) times, with the "
+    "triad at 20 to 27 GB/s (26). An earlier run of the day (triad 24 to 31 GB/s) gave "
+    "8.95 and 7.96 times, the table above 10.4 and 10.7.",
+    "Met: `dqrdc_` without pivoting within 1.5 times `dgeqrf` (2.4 times before the 512-bit "
+    "tiles), the hat diagonal within 30% of the fit, `dsvdc_` job 21 well within 1.5 times "
+    "`dgesvd` with vectors. Met in some runs and not in others, as the memory traffic of "
+    "the shared machine goes: the growth of `dtpss_` in two variables and of `dsvdc_` job "
+    "21 from n = 1000 to 2000 (the paired medians, 10.8 and 10.4, do not meet it). Not met: "
+    "`dtpss_` from n = 2000 to 4000 (9.6 times in the table, 11.5 in the earlier run).",
+    "Profiles (perf, cpu-clock event, pinned as the benchmarks are). `dtpss_` job 0 at n = "
+    "1000: 51% in the reduction to bidiagonal form (its two passes and their products), 24% "
+    "in the recorded rotations of the QR steps applied to U, 8% in forming U from the "
+    "reflections, 8% in the QR steps; at n = 2000: 70%, 18%, 7% and 2%. From n = 1000 to "
+    "2000 the reduction grows 14.2 times (181 to 2576 ms), the rotations 7.8 times, forming "
+    "U 8.7 times and the QR steps 2.8 times. `dsvdc_` job 21 likewise: 39% reduction, 36% "
+    "rotations (U and V), 11% vectors, 13% QR steps at n = 1000; 54%, 32%, 8% and 5% at n = "
+    "2000; the reduction grows 15.1 times (178 to 2696 ms), the rotations 9.4 times. So the "
+    "reduction alone decides the growth: with everything else growing 8 times, `dtpss_` "
+    "would still grow 11.2 times at this bandwidth.",
     "Why the reduction grows: every step of the fixed order needs the whole trailing matrix "
     "twice. The reflection from the right is formed from row l after the reflection from the "
     "left, so its scale needs every column's multiplier first, and its sum w needs every "
-    "column again; the next step's products need every column brought up to date by w. Two "
-    "passes a step (one read and write, one read, 24 bytes an element) is therefore the "
-    "least this order allows, and the library takes no more; pass 1 already runs from the "
-    "last column down, so that it starts on the columns pass 2 has just left in the cache "
-    "(pass 2's sums must take the columns in increasing order). At n = 1000 the trailing "
-    "matrix (8 MB) stays in the last-level cache (32 MB, shared by the 15 cores) and the "
-    "passes move about 8 GB at 45 to 55 GB/s; at n = 2000 (32 MB) they stream about 64 GB from "
-    "memory at 27 to 30 GB/s, the memory bandwidth (the triad ran at 30 GB/s in the same "
-    "hour), and at n = 4000 (128 MB) all of it comes from memory. The "
-    "peer's reduction defers the updates of a block of steps into matrix products, a "
-    "different order of operations and so different results. Even with the rotations "
-    "growing 8 times, the reduction alone would leave `dsvdc_` job 21 at 9.4 times and "
-    "`dtpss_` at 9.6 times from n = 1000 to 2000.",
-    "Why the rotations grow: the QR steps' rotations are recorded, 14336 of them (16 bytes "
-    "each, on the stack, since `dsvdc_` takes no heap), and applied a block of rows at a time; "
-    "a QR step is m rotations, so a pass over U (and V) takes some 14 steps at n = 1000, 7 at "
-    "n = 2000 and 3 at n = 4000, and the traffic per rotation doubles with n (with both sets "
-    "of vectors the steps run twice, so that U and V each take the whole record). A larger "
-    "record needs the heap, which `dsvdc_` does not take, or more than its 229 KB of stack; "
-    "a row block of 16 rows of U (256 KB at n = 2000) and the record fill half of the 1 MB "
-    "second-level cache. Doubling the record would leave the reduction's growth, above, as "
-    "it is.",
+    "column again; the next step's reflection from the left is formed from column l+1 "
+    "brought up to date by w, which needs all of w, so its products cannot start before the "
+    "sum has seen every column. Two passes a step (one read and write, one read, 24 bytes an "
+    "element) is therefore the least this order allows, and the library takes no more; pass "
+    "1 already runs from the last column down, so that it starts on the columns pass 2 has "
+    "just left in the cache. At n = 1000 the trailing matrix (8 MB) stays in the last-level "
+    "cache (32 MB, shared by the 15 cores) and the passes move about 8 GB at 45 to 55 GB/s; "
+    "at n = 2000 (32 MB) they move about 64 GB, most of it from memory, and at n = 4000 (128 "
+    "MB) about 512 GB, all of it from memory (some 20 s at 25 GB/s, of the 35 s of the fit). Wider "
+    "registers do not help a pass that waits for memory. The peer's reduction defers the "
+    "updates of a block of steps into matrix products, a different order of operations and "
+    "so different results.",
+    "Why the rotations still take their share at n = 4000: the QR steps' rotations are "
+    "recorded, 14336 of them (16 bytes each, on the stack, since `dsvdc_` takes no heap), and "
+    "applied a block of rows at a time; a QR step is m rotations, so a pass over U takes "
+    "some 14 steps at n = 1000, 7 at n = 2000 and 3 at n = 4000, each pass reading and "
+    "writing all of U. A larger record needs the heap, which `dsvdc_` does not take, or more "
+    "than its 229 KB of stack, or work space beyond the drivers' stated minimum.",
     "`dqrdc_` without pivoting: each column receives the reflections in their order, a range "
-    "of reflections at a time, sixteen columns side by side in transposed 4 x 4 tiles with "
-    "256-bit multiplications and additions, and grows as the work does (7.9 times). perf at "
-    "n = 1000 and 2000: 91% of the time in that kernel, each reflection one pass over a panel "
-    "of sixteen columns held in the second-level cache, at 29 and 30 GFLOP/s (4n^3/3), 55% of "
-    "the 53 GFLOP/s that 256-bit multiplications and additions reach on this core (measured "
-    "in the same hour; 73 with 256-bit fused multiply-add). The peer runs at 71 GFLOP/s with "
-    "512-bit fused multiply-add in matrix products. Every product and sum of the fixed order "
-    "is rounded on its own, so the library cannot fuse them, and a column's dot product adds "
-    "its terms one after another, so each of the sixteen sums is one chain of dependent "
-    "additions (four registers of four lanes, all sixteen needed in registers with their "
-    "multipliers and masks). The target of 1.5 times would need 47 GFLOP/s, 89% of that "
-    "peak, from such chains: not within reach while the bits are fixed.",
-    "`dqrdc_` with pivoting: 2.27 times `dgeqp3` at n = 1000 and 1.97 at n = 2000 (2.2 to 4 "
-    "before). perf: at n = 1000 53% of the time in the column updates and 37% in the "
-    "eight-column products with the reflection (256-bit registers), at n = 2000 45% and 48%, "
-    "13.8 and 9.9 GFLOP/s. The norm-free blocking of the pivot-free path does not carry "
-    "over: the pivot of step l+1 needs every trailing column's norm downdated after step l, "
-    "so every step reads and writes the whole trailing matrix, and the time grows 11.2 times "
-    "from n = 1000 to 2000 as that matrix leaves the cache. What is left is that pass a "
-    "step; the peer defers the updates of 32 steps into a matrix product, another order of "
-    "operations.",
+    "of reflections at a time, sixteen columns side by side in transposed 8 x 8 tiles with "
+    "512-bit multiplications and additions. perf at n = 1000: 88% of the time in that kernel, "
+    "4% transposing the tiles. Each reflection is one pass over the panel (16 columns, 128 KB "
+    "at n = 1000), which reads and writes every element for 4 operations: the pass runs at "
+    "the second-level cache's bandwidth, about 56 GFLOP/s, a fraction of the arithmetic "
+    "peak; a panel of 32 columns (more sums in flight) ran no faster, and writing the panel "
+    "back only every other pass (the next pass applying both owed updates) ran slower, the "
+    "extra multiplications and masks filling the arithmetic units. Each dot product must "
+    "see its column as the reflection before left it, so no pass can serve two reflections.",
+    "`dqrdc_` with pivoting (no fixed target): the eight-column products with the reflection "
+    "and the column updates (now 512-bit) take nearly all of the time; the pivot of step l+1 "
+    "needs every trailing column's norm downdated after step l, so every step reads and "
+    "writes the whole trailing matrix, and the time grows more than 8 times from n = 1000 to "
+    "2000 as that matrix leaves the cache. The products of eight columns add their terms one "
+    "row after another, two registers of sums, so they run at the latency of an addition "
+    "whatever the register width. What is left is that pass a step; the peer defers the "
+    "updates of 32 steps into a matrix product, another order of operations.",
 ]
 
 
