@@ -29,7 +29,9 @@ constexpr int32_t ngrid = 50, ldcrit = 50;
 
 // ---- the thin plate driver -------------------------------------------------------
 
-void tpss(benchmark::State& st, int32_t dim, int32_t job)
+// record: the work the packages give, 128·n doubles beyond the minimum as
+// room for the decomposition's record of rotations.
+void tpss(benchmark::State& st, int32_t dim, int32_t job, bool record = false)
 {
     const int32_t n = int32_t(st.range(0)), m = 2, ncov = 0, nnull = mkpoly_(&m, &dim);
     const bench::Smoothing p = bench::smoothing(n, dim);
@@ -37,7 +39,8 @@ void tpss(benchmark::State& st, int32_t dim, int32_t job)
     std::vector<double> s(1), hatd(static_cast<std::size_t>(n)), lgrange(2), fitsum(5),
         coef(static_cast<std::size_t>(n + nnull)), sv(static_cast<std::size_t>(n)),
         crittab(std::size_t(ldcrit) * 3), srchsum(9);
-    const int32_t lwork = n + n * (nnull + n + 2) + std::max(0, 2 * nnull - n),
+    const int32_t lwork =
+                      n + n * (nnull + n + 2) + std::max(0, 2 * nnull - n) + (record ? 128 * n : 0),
                   liwork = 2 * n + std::max(n - nnull, dim);
     std::vector<double> work(static_cast<std::size_t>(lwork));
     std::vector<int32_t> iout(4), iwork(static_cast<std::size_t>(liwork));
@@ -65,6 +68,10 @@ void BM_dtpss_2d(benchmark::State& st)
 void BM_dtpss_2d_hat(benchmark::State& st)
 {
     tpss(st, 2, 10);
+}
+void BM_dtpss_2d_record(benchmark::State& st)
+{
+    tpss(st, 2, 0, true);
 }
 void BM_dtpss_1d(benchmark::State& st)
 {
@@ -298,6 +305,7 @@ BENCHMARK(BM_dtpss_2d)->Apply(bench::sizes);
 // Twice the largest size, to see how the time grows beyond the last-level cache.
 BENCHMARK(BM_dtpss_2d)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dtpss_2d_hat)->Apply(bench::sizes);
+BENCHMARK(BM_dtpss_2d_record)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dtpss_1d)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_2d)->Apply(bench::large);
 BENCHMARK(BM_dtpss_1d)->Apply(bench::large);

@@ -1075,7 +1075,10 @@ void dpred_(const double* xpred, const int32_t* ldxpred, const int32_t* npred, c
  *                 nu) when nu > nnull (the criterion driver's scratch of nobs
  *                 + nnull) and e = max(0, nnull - nobs) when nu <= nnull.
  *                 nu = nobs is always enough. With the replicate search also
- *                 lwork >= nobs before it runs.
+ *                 lwork >= nobs before it runs. More than the minimum is used
+ *                 by the decomposition of the penalised block as room for its
+ *                 record of rotations (see dsgdc1_): about 128*nu doubles more
+ *                 make large fits faster; the results are the same.
  *   iwork  (work) liwork integers: the sorting permutation (nobs), the
  *                 replicate flags (nobs), then the scratch of dmaket_ (dim)
  *                 and the pivot of dsgdc1_ (nu - nnull).
@@ -1316,7 +1319,12 @@ void dsgdc_(double* sig, const int32_t* ldsig, const int32_t* npar, int32_t* nnu
  *        eigenvalues of Sigma are their squares.
  * ipvt   out (npar): the Cholesky pivot.
  * work   work (lwork).
- * lwork  in: length of work, >= 2*npar.
+ * lwork  in: length of work, >= 2*npar. Beyond 2*npar the work holds the
+ *        record of the decomposition's rotations when it is longer than the
+ *        record the routine keeps on its stack (14336 rotations, two doubles
+ *        each): each pass over the vectors then takes more QR steps (with
+ *        128*npar doubles more, some 64). The results are the same bits
+ *        whatever lwork.
  * info   out: 0; 1 when lwork < 2*npar (nothing else is written); 4 when
  *        ldsig < npar (checked next, for npar > 0; nothing else is
  *        written); 2 when r < npar, Sigma not numerically positive definite

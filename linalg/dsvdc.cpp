@@ -810,7 +810,8 @@ fint iterate(Vec<double> s, Vec<double> e, fint m, fint nrow, fint ncol, PlaneRe
 } // namespace
 
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
-           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked)
+           Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info, bool blocked,
+           Vec<double> spare, idx nspare)
 {
     info = 0;
     // A negative dimension describes no matrix: nothing is read or written
@@ -850,20 +851,27 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
     if (wantu) accumulate(Accumulation{uvec, nrow, 0, s, ncr, true}, nu, blocked);
     if (wantv) accumulate(Accumulation{vvec, ncol, 1, e, nrr, false}, ncol, blocked);
 
-    double cs[2 * planes_recorded];
+    double stack_cs[2 * planes_recorded];
     PlaneRun runs[runs_recorded];
+    // The record's rotations: the caller's spare space when it holds more.
+    double* cs = stack_cs;
+    fint recorded = planes_recorded;
+    if (blocked && spare.data() != nullptr && nspare / 2 > idx(planes_recorded)) {
+        cs = spare.data();
+        recorded = fint(std::min<idx>(nspare / 2, idx(INT32_MAX) / 2));
+    }
 
-    if (blocked && wantu && wantv && 2 * idx(m) <= idx(planes_recorded)) {
+    if (blocked && wantu && wantv && 2 * idx(m) <= idx(recorded)) {
         // Both sets of vectors: the steps twice, from the same bidiagonal
         // (kept at the end of the record), the first time for U and the
         // second for V, so that each takes the whole record. The steps read
         // nothing but s and e, so they repeat to the bit.
-        double* keep = cs + 2 * (idx(planes_recorded) - m);
+        double* keep = cs + 2 * (idx(recorded) - m);
         for (fint k = 1; k <= m; ++k) {
             keep[k - 1] = s(k);
             keep[m + k - 1] = e(k);
         }
-        const fint cap = planes_recorded - m;
+        const fint cap = recorded - m;
         PlaneRecord urec(cs, cap, runs, runs_recorded, uvec, nrow);
         iterate(s, e, m, nrow, ncol, &urec, nullptr);
         for (fint k = 1; k <= m; ++k) {
@@ -874,11 +882,11 @@ void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> es
         info = iterate(s, e, m, nrow, ncol, nullptr, &vrec);
         return;
     }
-    const fint ushare = wantu && wantv ? planes_recorded / 2 : planes_recorded;
+    const fint ushare = wantu && wantv ? recorded / 2 : recorded;
     const fint rshare = wantu && wantv ? runs_recorded / 2 : runs_recorded;
     const fint vfrom = wantu ? ushare : 0, vruns = wantu ? rshare : 0;
     PlaneRecord urec(cs, blocked ? ushare : 1, runs, rshare, uvec, nrow);
-    PlaneRecord vrec(cs + 2 * vfrom, blocked ? planes_recorded - vfrom : 1, runs + vruns,
+    PlaneRecord vrec(cs + 2 * vfrom, blocked ? recorded - vfrom : 1, runs + vruns,
                      runs_recorded - vruns, vvec, ncol);
     info = iterate(s, e, m, nrow, ncol, wantu ? &urec : nullptr, wantv ? &vrec : nullptr);
 }

@@ -57,9 +57,13 @@ void dchdc(Mat<double> a, fint n, Vec<double> work, Vec<fint> piv, fint job, fin
 // the plain order throughout (the reduction in four passes a step, the
 // vectors one reflection at a time, every rotation applied at once to whole
 // columns): the reference the blocked order is tested against, bit for bit.
+// spare (nspare doubles, none by default): work space a caller has to spare,
+// which holds the record of the QR steps' rotations when it is larger than
+// the one on the stack, so that each pass over the vectors takes more steps;
+// the results do not depend on it, its contents are left undefined.
 void dsvdc(Mat<double> a, fint nrow, fint ncol, Vec<double> sval, Vec<double> esup,
            Mat<double> uvec, Mat<double> vvec, Vec<double> work, fint job, fint& info,
-           bool blocked = true);
+           bool blocked = true, Vec<double> spare = Vec<double>(nullptr), idx nspare = 0);
 
 } // namespace tarn
 

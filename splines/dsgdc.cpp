@@ -110,8 +110,11 @@ void dsgdc1(Mat<double> sig, fint& npar, Vec<double> sv, Vec<fint> ipvt, Vec<dou
     // the column of U that holds it.
     rows_to_columns(sig, sig, n, r);
     fint svd_info = 0;
+    // work beyond its first 2·npar holds the record of the decomposition's
+    // rotations (the same results, fewer passes over U when it is long).
+    const idx spare = idx(lwork) - 2 * idx(n);
     dsvdc(sig, n, r, sv, work, sig, Mat<double>(nullptr, 1), work.at(n + 1), svd_left_only,
-          svd_info);
+          svd_info, true, spare > 0 ? work.at(2 * n + 1) : Vec<double>(nullptr), spare);
     if (svd_info != 0) {
         info = dsgdc1_svd_failed;
         npar = svd_info;

@@ -8,14 +8,20 @@
 
 /* dtpss_: lwork >= nu*(nnull + nu + 2) + nobs + e, e = max(0, 2*nnull - nu)
  * when nu > nnull and max(0, nnull - nobs) otherwise; liwork >= 2*nobs +
- * max(nu - nnull, dim). */
+ * max(nu - nnull, dim). Beyond the minimum, 128*nu doubles (as far as a
+ * 32-bit length allows) give the decomposition room for its record of
+ * rotations, which makes large fits faster and changes no result. */
 static void tps_lengths(int64_t nobs, int64_t nnull, int64_t dim, int* lwork, int* liwork)
 {
     const int64_t nu = nobs;
     int64_t e = nu > nnull ? 2 * nnull - nu : nnull - nobs;
     if (e < 0) e = 0;
     const int64_t spare = nu - nnull > dim ? nu - nnull : dim;
-    *lwork = rtarn_length(nu * (nnull + nu + 2) + nobs + e, "the work array of dtpss_");
+    const int64_t least = nu * (nnull + nu + 2) + nobs + e;
+    int64_t record = 128 * nu;
+    if (least <= INT32_MAX && record > INT32_MAX - least) record = INT32_MAX - least;
+    if (least > INT32_MAX) record = 0;
+    *lwork = rtarn_length(least + record, "the work array of dtpss_");
     *liwork = rtarn_length(2 * nobs + spare, "the integer work array of dtpss_");
 }
 

@@ -2,7 +2,7 @@
 // R1'R1 with R1' = Q_S [U_S; 0]), the same bits as the Cholesky, rank and QR
 // steps done by hand, the rank threshold at exactly 2^-52, the codes 1 and -3
 // with the raised nnull, and the eigen-decomposition S = G diag(sv^2) G' with
-// its refusals.
+// its refusals and the same bits whatever work beyond the minimum it is given.
 
 #include "reduction.hpp"
 #include "tarn.h"
@@ -242,6 +242,26 @@ TEST(Dsgdc1, EigenDecompositionRebuildsThePenalty)
         if (std::string(c.name) == "identity") {
             for (int k = 1; k <= n; ++k) EXPECT_EQ(e.sv[std::size_t(k - 1)], 1.0);
         }
+    }
+}
+
+TEST(Dsgdc1, WorkBeyondTheMinimumChangesNoBit)
+{
+    // At order 300 the QR steps make some 70000 rotations, several records'
+    // worth on the stack; work beyond 2·npar takes them all at once (and,
+    // a little beyond, a few records' worth), with the same results.
+    const Matrix sigma = gram(300, 320, 67);
+    const int32_t n = 300;
+    const Eigen least = run_dsgdc1(sigma, 2 * n);
+    ASSERT_EQ(least.info, 0);
+    for (int32_t extra : {2 * 20000, 2 * 200000}) {
+        SCOPED_TRACE("extra " + std::to_string(extra));
+        const Eigen more = run_dsgdc1(sigma, 2 * n + extra);
+        EXPECT_EQ(more.info, 0);
+        EXPECT_EQ(more.npar, least.npar);
+        EXPECT_SAME_BITS(more.sv, least.sv);
+        EXPECT_SAME_BITS(more.g.v, least.g.v);
+        EXPECT_EQ(more.ipvt, least.ipvt);
     }
 }
 

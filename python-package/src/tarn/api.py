@@ -404,8 +404,11 @@ def _truth(truth, nfit, kept):
 
 def _tps_lengths(nobs, nnull, dim):
     """work and iwork of dtpss_ with nu = nobs, enough for any number of
-    distinct points."""
-    lwork = nobs * (nnull + nobs + 2) + nobs + max(0, 2 * nnull - nobs)
+    distinct points; beyond the minimum, 128*nobs doubles (as far as a 32-bit
+    length allows) give the decomposition room for its record of rotations,
+    which makes large fits faster and changes no result."""
+    least = nobs * (nnull + nobs + 2) + nobs + max(0, 2 * nnull - nobs)
+    lwork = least + (max(0, min(128 * nobs, _INT32_MAX - least)) if least <= _INT32_MAX else 0)
     liwork = 2 * nobs + max(nobs - nnull, dim)
     return _length(lwork, "work"), _length(liwork, "iwork")
 
