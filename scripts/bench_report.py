@@ -609,6 +609,7 @@ def growth_section(w, linalg, peer, drivers, alone=False):
     entries = [
         ("dtpss_ 2-D, job 0", drivers, "BM_dtpss_2d"),
         ("dtpss_ 2-D, job 10 (with the hat diagonal)", drivers, "BM_dtpss_2d_hat"),
+        ("dtpss_ 2-D, job 0, with the packages' work", drivers, "BM_dtpss_2d_record"),
         ("dsvdc_ job 21", linalg, "BM_dsvdc_job21"),
         ("dgesvd S,S (peer)", peer, "BM_dgesvd_vec"),
         ("dqrdc_ without pivoting", linalg, "BM_dqrdc_nopivot"),
@@ -649,10 +650,11 @@ def growth_section(w, linalg, peer, drivers, alone=False):
     w("")
     w("| target | measured | met |")
     w("|---|---|---|")
-    for a, b in [(1000, 2000), (2000, 4000)]:
-        o1, o2 = t(drivers, "BM_dtpss_2d/%d" % a), t(drivers, "BM_dtpss_2d/%d" % b)
-        row("dtpss_ 2-D, time at n = %d <= 9 x time at n = %d" % (b, a),
-            o2 / o1 if o1 and o2 else None, 9.0)
+    for name, what in [("BM_dtpss_2d", ""), ("BM_dtpss_2d_record", ", the packages' work")]:
+        for a, b in [(1000, 2000), (2000, 4000)]:
+            o1, o2 = t(drivers, "%s/%d" % (name, a)), t(drivers, "%s/%d" % (name, b))
+            row("dtpss_ 2-D%s, time at n = %d <= 9 x time at n = %d" % (what, b, a),
+                o2 / o1 if o1 and o2 else None, 9.0)
     o1, o2 = t(linalg, "BM_dsvdc_job21/1000"), t(linalg, "BM_dsvdc_job21/2000")
     row("dsvdc_ job 21, time at n = 2000 <= 9 x time at n = 1000", o2 / o1 if o1 and o2 else None,
         9.0)
@@ -691,7 +693,10 @@ GROWTH_NOTES = [
     "that straddles two cache lines costs two): the reflection kernel runs at about 56 "
     "GFLOP/s on aligned columns against 31 to 37 on others. Every form gives the same bits, which the "
     "kernel tests check for each width and the golden guard for the widest and the "
-    "128-bit build.",
+    "128-bit build. And the decomposition inside `dtpss_` takes the work beyond the "
+    "driver's minimum as the record of its rotations when that is larger than the one on "
+    "the stack; the packages give it 128 n doubles more (the rows \"with the packages' "
+    "work\"), same bits.",
     "The rows at n = 2000 and 4000 stream from memory, whose bandwidth this virtual machine "
     "shares: the triad on 3 x 256 MiB read between 20 and 34 GB/s over the day, and the "
     "time of `dtpss_` at n = 2000 between 2.9 and 5.2 s. So the ratios "
@@ -700,14 +705,17 @@ GROWTH_NOTES = [
     "(median 1.36) times `dgeqrf` at n = 1000 and 1.20 to 1.56 (1.31) at n = 2000; the hat "
     "diagonal adds 6 to 18% (8%) and 1 to 32% (12%); `dtpss_` 2-D grows 9.5 to 12.2 (10.8) "
     "times from n = 1000 to 2000 and `dsvdc_` job 21 8.9 to 11.0 (10.4) times, with the "
-    "triad at 20 to 27 GB/s (26). An earlier run of the day (triad 24 to 31 GB/s) gave "
-    "8.95 and 7.96 times, the table above 10.4 and 10.7.",
+    "triad at 20 to 27 GB/s (26); with the packages' work `dtpss_` grew 9.1 to 11.0 "
+    "(9.4) times in seven more pairs (triad 26 to 31 GB/s). An earlier run of the day "
+    "(triad 24 to 31 GB/s) gave 8.95 and 7.96 times for the first two, the table above "
+    "10.4 and 10.7.",
     "Met: `dqrdc_` without pivoting within 1.5 times `dgeqrf` (2.4 times before the 512-bit "
     "tiles), the hat diagonal within 30% of the fit, `dsvdc_` job 21 well within 1.5 times "
     "`dgesvd` with vectors. Met in some runs and not in others, as the memory traffic of "
     "the shared machine goes: the growth of `dtpss_` in two variables and of `dsvdc_` job "
-    "21 from n = 1000 to 2000 (the paired medians, 10.8 and 10.4, do not meet it). Not met: "
-    "`dtpss_` from n = 2000 to 4000 (9.6 times in the table, 11.5 in the earlier run).",
+    "21 from n = 1000 to 2000 (the paired medians, 10.8, 9.4 with the packages' work, and "
+    "10.4, do not meet it). Not met: `dtpss_` from n = 2000 to 4000 (9.6 and 11.5 times in "
+    "the table, 11.5 in the earlier run).",
     "Profiles (perf, cpu-clock event, pinned as the benchmarks are). `dtpss_` job 0 at n = "
     "1000: 51% in the reduction to bidiagonal form (its two passes and their products), 24% "
     "in the recorded rotations of the QR steps applied to U, 8% in forming U from the "
@@ -737,8 +745,12 @@ GROWTH_NOTES = [
     "recorded, 14336 of them (16 bytes each, on the stack, since `dsvdc_` takes no heap), and "
     "applied a block of rows at a time; a QR step is m rotations, so a pass over U takes "
     "some 14 steps at n = 1000, 7 at n = 2000 and 3 at n = 4000, each pass reading and "
-    "writing all of U. A larger record needs the heap, which `dsvdc_` does not take, or more "
-    "than its 229 KB of stack, or work space beyond the drivers' stated minimum.",
+    "writing all of U. A larger record needs the heap, which `dsvdc_` does not take, more "
+    "than its 229 KB of stack, or work space beyond the stated minimum: `dtpss_` (through "
+    "`dsgdc1_`) takes what it is given beyond its minimum, and with the packages' 128 n "
+    "doubles a pass takes some 64 steps; that saved 8% at n = 1000 and 15% at n = 2000 and "
+    "4000 in runs side by side (351 against 383 ms, 3.76 against 4.41 s, 31.7 against 37.4 "
+    "s). At n = 4000 the rotations were 27% of the fit with the stack's record (perf).",
     "`dqrdc_` without pivoting: each column receives the reflections in their order, a range "
     "of reflections at a time, sixteen columns side by side in transposed 8 x 8 tiles with "
     "512-bit multiplications and additions. perf at n = 1000: 88% of the time in that kernel, "
