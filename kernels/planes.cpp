@@ -24,6 +24,7 @@
 // register width apart, the blocks begin on a register boundary.
 
 #include "kernels.hpp"
+#include "vectors.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,33 +32,13 @@
 
 namespace tarn {
 namespace {
-typedef double pair __attribute__((vector_size(16)));
+using vec::load;
+using vec::pair;
+using vec::splat;
+using vec::store;
 #if defined(__x86_64__) && defined(__GNUC__)
-typedef double quad __attribute__((vector_size(32)));
-typedef double oct __attribute__((vector_size(64)));
-#endif
-
-template <class V> inline __attribute__((always_inline)) void load(V& v, const double* p)
-{
-    std::memcpy(&v, p, sizeof v);
-}
-template <class V> inline __attribute__((always_inline)) void store(double* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-template <class V> inline __attribute__((always_inline)) void splat(V& v, double x)
-{
-    v = x - V{}; // every lane x (a -0 too: x - 0 is x)
-}
-#if defined(__x86_64__) && defined(__GNUC__)
-template <> inline __attribute__((always_inline)) void splat<oct>(oct& v, double x)
-{
-    // Lane 0 copied to every lane: one broadcast, where the form above
-    // fills the lanes one at a time.
-    oct one{};
-    one[0] = x;
-    v = __builtin_shufflevector(one, one, 0, 0, 0, 0, 0, 0, 0, 0);
-}
+using vec::oct;
+using vec::quad;
 #endif
 
 // Operation q of the run on rows r0..r0+len-1 of its two columns, V-wide
