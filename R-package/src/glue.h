@@ -51,6 +51,7 @@ SEXP rtarn_fit_list(int info, SEXP fitted, SEXP hat, SEXP lgrange, SEXP fitsum, 
 
 /* The entry points, registered in init.c. */
 SEXP rtarn_mkpoly(SEXP m, SEXP dim);
+SEXP rtarn_own_routines(void);
 SEXP rtarn_tps(SEXP x, SEXP y, SEXP z, SEXP m, SEXP ngrid, SEXP lgrange, SEXP job);
 SEXP rtarn_ptps(SEXP x, SEXP y, SEXP z, SEXP ncov1, SEXP m, SEXP ngrid, SEXP lgrange, SEXP job);
 SEXP rtarn_pred(SEXP xnew, SEXP znew, SEXP m, SEXP points, SEXP ncov1, SEXP coef);

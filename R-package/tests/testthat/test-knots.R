@@ -178,3 +178,11 @@ test_that("bad knots, weights and criteria are refused with the reason", {
     expect_error(tps(y ~ x1 + x2, data = d, weights = c(0, rep(1, 49))), "weights must be positive")
     expect_error(tps(y ~ x1 + x2, data = d, criterion = "AIC"), "should be one of")
 })
+
+test_that("the routines the knots fit calls through .C are the library's own", {
+  # R exports LINPACK routines under four of the same names; the package
+  # must reach the library's definitions, not R's.
+  own <- .Call(tarn:::C_rtarn_own_routines)
+  expect_true(all(c("dqrdc_", "dqrsl_", "dtrsl_", "dtrco_") %in% names(own)))
+  expect_true(all(own))
+})
