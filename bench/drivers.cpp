@@ -39,8 +39,8 @@ void tpss(benchmark::State& st, int32_t dim, int32_t job, bool record = false)
     std::vector<double> s(1), hatd(static_cast<std::size_t>(n)), lgrange(2), fitsum(5),
         coef(static_cast<std::size_t>(n + nnull)), sv(static_cast<std::size_t>(n)),
         crittab(std::size_t(ldcrit) * 3), srchsum(9);
-    const int32_t lwork =
-                      n + n * (nnull + n + 2) + std::max(0, 2 * nnull - n) + (record ? 128 * n : 0),
+    const int32_t extra = record ? 128 * n : 0;
+    const int32_t lwork = n + n * (nnull + n + 2) + std::max(0, 2 * nnull - n) + extra,
                   liwork = 2 * n + std::max(n - nnull, dim);
     std::vector<double> work(static_cast<std::size_t>(lwork));
     std::vector<int32_t> iout(4), iwork(static_cast<std::size_t>(liwork));

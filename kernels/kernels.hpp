@@ -15,10 +15,7 @@
 namespace tarn {
 
 // Strided view with unit stride from a plain pointer.
-template <class T> Strided<T> unit(T* x)
-{
-    return Strided<T>(x, 1, 1);
-}
+template <class T> Strided<T> unit(T* x) { return Strided<T>(x, 1, 1); }
 
 void daxpy(fint n, double alpha, Strided<const double> x, Strided<double> y);
 void dcopy(fint n, Strided<const double> x, Strided<double> y);
@@ -70,46 +67,19 @@ inline void daxpy(fint n, double alpha, const double* x, double* y)
 {
     daxpy(n, alpha, unit(x), unit(y));
 }
-inline void dcopy(fint n, const double* x, double* y)
-{
-    dcopy(n, unit(x), unit(y));
-}
-inline double ddot(fint n, const double* x, const double* y)
-{
-    return ddot(n, unit(x), unit(y));
-}
-inline void dscal(fint n, double alpha, double* x)
-{
-    dscal(n, alpha, unit(x));
-}
-inline void dswap(fint n, double* x, double* y)
-{
-    dswap(n, unit(x), unit(y));
-}
-inline double dasum(fint n, const double* x)
-{
-    return dasum(n, unit(x));
-}
-inline double dnrm2(fint n, const double* x)
-{
-    return dnrm2(n, unit(x));
-}
+inline void dcopy(fint n, const double* x, double* y) { dcopy(n, unit(x), unit(y)); }
+inline double ddot(fint n, const double* x, const double* y) { return ddot(n, unit(x), unit(y)); }
+inline void dscal(fint n, double alpha, double* x) { dscal(n, alpha, unit(x)); }
+inline void dswap(fint n, double* x, double* y) { dswap(n, unit(x), unit(y)); }
+inline double dasum(fint n, const double* x) { return dasum(n, unit(x)); }
+inline double dnrm2(fint n, const double* x) { return dnrm2(n, unit(x)); }
 inline void drot(fint n, double* x, double* y, double c, double s)
 {
     drot(n, unit(x), unit(y), c, s);
 }
-inline void dset(fint n, double alpha, double* x)
-{
-    dset(n, alpha, unit(x));
-}
-inline void iset(fint n, fint ivalue, fint* x)
-{
-    iset(n, ivalue, unit(x));
-}
-inline fint idamin(fint n, const double* x)
-{
-    return idamin(n, unit(x));
-}
+inline void dset(fint n, double alpha, double* x) { dset(n, alpha, unit(x)); }
+inline void iset(fint n, fint ivalue, fint* x) { iset(n, ivalue, unit(x)); }
+inline fint idamin(fint n, const double* x) { return idamin(n, unit(x)); }
 
 // Whether x(1..n) are all finite, neither infinite nor NaN (true for n <= 0).
 // The drivers refuse data that can only give NaN with it.
@@ -155,8 +125,8 @@ void ddot_panel_plain(fint len, const double* u, fint m, const double* const* co
 void ddot_panel_add(fint len, const double* u, fint m, const double* const* cols, double* acc);
 // The same with the choice of path: wide = false keeps to the 128-bit code
 // even where the processor has AVX2 (for the test that the two agree).
-void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols, double* acc,
-                         bool wide);
+void ddot_panel_add_path(fint len, const double* u, fint m, const double* const* cols,
+                         double* acc, bool wide);
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
                           double* acc);
 
@@ -220,8 +190,8 @@ void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols)
 // = 0); rows above every start are not touched. Whole panels of tile_panel
 // columns take the sequence with the columns side by side (kernels/tiles.cpp).
 constexpr fint tile_panel = 16;
-void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x, idx ld,
-                   fint ncols);
+void reflect_tiles(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
+                   idx ld, fint ncols);
 // The same with registers of at most `bits` bits (128, 256 or 512; no wider
 // than the processor has), for the test that every form agrees.
 void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* start, double* x,
