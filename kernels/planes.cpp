@@ -16,9 +16,10 @@
 // The rotations of one QR step form a chain, (k, k+1), (k+1, k+2), ...: the
 // column that one rotation writes second is the first of the next, so along
 // a chain it stays in registers and each rotation reads and writes one
-// column. The rows of a block are independent, so they go two to a register,
-// four on processors with AVX2, eight on those with AVX-512 (chosen at run
-// time; no fused multiply-add is enabled or formed, so each lane does the
+// column; consecutive chains go side by side as a wavefront (below). The
+// rows of a block are independent, so they go two to a register, four on
+// processors with AVX2, eight on those with AVX-512 (chosen at run time; no
+// fused multiply-add is enabled or formed, so each lane does the
 // IEEE arithmetic of its own element and every form gives the bits of the
 // plain one, which the tests check). Where the columns lie a multiple of the
 // register width apart, the blocks begin on a register boundary.
@@ -155,18 +156,87 @@ inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double
     }
 }
 
-// Every run on one row block.
+// Consecutive chains go side by side over a row block, as a wavefront: the
+// front moves across the columns wave_step at a time, and each chain
+// follows the one before it as closely as the order allows. A rotation (j,
+// j+1) of a chain runs once every earlier chain has done with columns j and
+// j+1, and before any later chain has touched them, so each element still
+// sees the chains one after another in order. A chain taken alone would
+// sweep every column of the block before the next one starts, and at a few
+// thousand columns the block's columns no longer stay in cache between
+// chains (the rate halved from n = 2000 to 4000); in a wavefront only the
+// columns near the front are live.
+constexpr fint wave_chains = 64; // chains in one wavefront
+constexpr fint wave_step = 64;   // columns the front moves at a time
+
+// Rotations q0..q1-1 of a chain, carried in registers as the whole chain is.
+template <class V>
+inline __attribute__((always_inline)) void chain_part(const PlaneRun& run, fint q0, fint q1,
+                                                      Mat<double> x, idx r0, idx len)
+{
+    PlaneRun part = run;
+    part.n = q1 - q0;
+    part.a += q0;
+    part.b += q0;
+    part.cs += 2 * idx(q0);
+    chain<V, 4>(part, x, r0, len);
+}
+
+// Chains runs[0..nch-1] (nch <= wave_chains) on one row block. A chain
+// whose next rotation is q has done with the columns below a + q (and with
+// all of them once it is through); the columns below the least of these
+// over the earlier chains, and below the front, are those a chain may
+// rotate.
+template <class V>
+inline __attribute__((always_inline)) void wavefront(const PlaneRun* runs, fint nch, Mat<double> x,
+                                                     idx r0, idx len)
+{
+    constexpr fint through = INT32_MAX;
+    fint next[wave_chains];
+    fint lo = runs[0].a;
+    for (fint k = 0; k < nch; ++k) {
+        next[k] = 0;
+        lo = std::min(lo, runs[k].a);
+    }
+    for (fint front = lo;;) {
+        front = front > through - wave_step ? through : front + wave_step;
+        fint free = front; // the columns below it may be rotated
+        bool all = true;
+        for (fint k = 0; k < nch; ++k) {
+            const PlaneRun& run = runs[k];
+            const fint q1 = fint(std::min<idx>(run.n, idx(free) - run.a - 1));
+            if (q1 > next[k]) {
+                chain_part<V>(run, next[k], q1, x, r0, len);
+                next[k] = q1;
+            }
+            free = std::min(free, next[k] == run.n ? through : run.a + next[k]);
+            all = all && next[k] == run.n;
+        }
+        if (all) return;
+    }
+}
+
+// Every run on one row block: the operations that are not chains one at a
+// time, consecutive chains as wavefronts.
 template <class V>
 inline __attribute__((always_inline)) void block(const PlaneRun* runs, fint nruns, Mat<double> x,
                                                  idx r0, idx len)
 {
-    for (fint k = 0; k < nruns; ++k) {
+    for (fint k = 0; k < nruns;) {
         const PlaneRun& run = runs[k];
-        if (is_chain(run)) {
+        if (!is_chain(run)) {
+            for (fint q = 0; q < run.n; ++q) op_rows<V>(run, q, x, r0, len);
+            ++k;
+            continue;
+        }
+        fint k1 = k + 1;
+        while (k1 < nruns && k1 - k < wave_chains && is_chain(runs[k1])) ++k1;
+        if (k1 - k == 1) {
             chain<V, 4>(run, x, r0, len);
         } else {
-            for (fint q = 0; q < run.n; ++q) op_rows<V>(run, q, x, r0, len);
+            wavefront<V>(runs + k, k1 - k, x, r0, len);
         }
+        k = k1;
     }
 }
 

@@ -3,16 +3,17 @@
 // for bit, on every path (128-bit, and AVX2 and AVX-512 where the processor
 // has them), with columns at any offset and on register boundaries: row
 // counts around the register groups and beyond one row block; sequences of
-// chained rotations as one QR step makes them, chains broken by exchanges
-// and changes of sign, rotations against one fixed column as a split makes
-// them, steps on a shrinking block with the exchanges and changes of sign
-// of converging values between them (some of which the next steps must
-// wait for), chains that come back to a column, short and single operations,
-// each sequence given as runs of one operation and as runs whose columns
-// advance evenly, as the record makes them; and columns holding zeros of
-// both signs, infinities, NaNs, huge, tiny and subnormal values (any two
-// NaNs agree). The kernel is internal, so this executable compiles its
-// sources itself instead of loading libtarn.
+// chained rotations as one QR step makes them, more steps in a row than go
+// side by side at once (on blocks of any start and end), chains broken by
+// exchanges and changes of sign, rotations against one fixed column as a
+// split makes them, steps on a shrinking block with the exchanges and
+// changes of sign of converging values between them (some of which the next
+// steps must wait for), chains that come back to a column, short and single
+// operations, each sequence given as runs of one operation and as runs whose
+// columns advance evenly, as the record makes them; and columns holding
+// zeros of both signs, infinities, NaNs, huge, tiny and subnormal values
+// (any two NaNs agree). The kernel is internal, so this executable compiles
+// its sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
 #include "testing.hpp"
@@ -94,6 +95,17 @@ std::vector<Sequence> sequences(fint ncols)
         for (fint k = l; k < m; ++k) qr.ops.push_back(rot(k, k + 1, angle()));
     }
     out.push_back(qr);
+
+    // More QR steps in a row than one wavefront takes, on blocks that start
+    // and end anywhere (a later step may start below an earlier one, or end
+    // above it), some of them one rotation long.
+    Sequence many{"many_steps_in_a_row", {}};
+    for (int sweep = 0; sweep < 150; ++sweep) {
+        const fint l = 1 + fint(gen() % unsigned(std::max(1, ncols / 2)));
+        const fint m = std::min(ncols, l + 1 + fint(gen() % unsigned(ncols)));
+        for (fint k = l; k < m; ++k) many.ops.push_back(rot(k, k + 1, angle()));
+    }
+    out.push_back(many);
 
     Sequence mixed{"chains_broken_by_exchanges_and_signs", {}};
     for (int sweep = 0; sweep < 4; ++sweep) {
