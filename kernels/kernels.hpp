@@ -178,6 +178,29 @@ void daxpy_lanes_plain(fint len, const double* t, const double* u, double* xt);
 void daxpy_panel(fint len, fint m, const double* alpha, const double* const* cols, double* y);
 void daxpy_panel_plain(fint len, fint m, const double* alpha, const double* const* cols, double* y);
 
+// daxpy(len, t, p, z) and then daxpy(len, c, w, z) in one pass over z: the
+// updates a column owes in the reduction to bidiagonal form. A null vector
+// or a zero multiplier skips its update, as daxpy does.
+void daxpy2(fint len, double t, const double* p, double c, const double* w, double* z);
+// The same with registers of at most `bits` bits (128, 256 or 512; no wider
+// than the processor has), for the test that every form agrees.
+void daxpy2_path(fint len, double t, const double* p, double c, const double* w, double* z,
+                 int bits);
+void daxpy2_plain(fint len, double t, const double* p, double c, const double* w, double* z);
+
+// w[i] := e[j]*(t[j]*p[i] + cols[j][i]) + w[i] for j = 0..m-1 in turn, at
+// every i: the sum of columns as an update by p will leave them, formed and
+// not stored. Without p (null), w[i] := e[j]*cols[j][i] + w[i]. Every
+// column adds, whatever its e[j] and t[j].
+void daxpy_panel_owed(fint len, fint m, const double* e, const double* t, const double* p,
+                      const double* const* cols, double* w);
+// The same with registers of at most `bits` bits, for the test that every
+// form agrees.
+void daxpy_panel_owed_path(fint len, fint m, const double* e, const double* t, const double* p,
+                           const double* const* cols, double* w, int bits);
+void daxpy_panel_owed_plain(fint len, fint m, const double* e, const double* t, const double* p,
+                            const double* const* cols, double* w);
+
 // The stored reflection u (with u[0] its leading element) applied to each
 // column z: t = -ddot(len, u, z)/u[0], then daxpy(len, t, u, z).
 void reflect_panel(fint len, const double* u, fint m, double* const* cols);

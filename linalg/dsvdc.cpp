@@ -98,7 +98,8 @@ void unit_column(Mat<double> x, fint n, fint j)
 // stored at once: it is the row that the reflection from the right reduces.
 // Every sum keeps its order: u_l'z over rows l..nrow from zero, w over the
 // columns in increasing order. A multiplier of 0 leaves its column alone,
-// as daxpy does.
+// as daxpy does. The updates and the sum are element-wise and take the
+// widest registers the processor has (daxpy2, daxpy_panel_owed).
 
 // The updates a column still owes, from the pass's first row on: z += t_j·p
 // (p the reflection vector of the previous step, t_j kept per column), then
@@ -114,95 +115,6 @@ struct Pending {
 // first-level cache between its update and its products.
 constexpr idx chunk = 128;
 
-// z[i] := t·p[i] + z[i] (when P), then z[i] := c·w[i] + z[i] (when W).
-template <bool P, bool W>
-void update_rows(idx len, const double* p, const double* w, double t, double c, double* z)
-{
-    for (idx i = 0; i < len; ++i) {
-        double x = z[i];
-        if (P) x = t * p[i] + x;
-        if (W) x = c * w[i] + x;
-        z[i] = x;
-    }
-}
-
-// Pass 1 over M columns, rows 0..len-1 of each (the pointers start at the
-// pass's first row): the pending updates (by p when P, by w when W), the
-// stored result, and, when D, dots[j] = u'z from zero. The rows go in
-// chunks: each chunk is updated column by column, then its terms of the
-// products are added in order, so every element and every sum sees the
-// operations of the plain passes in the same order.
-template <int M, bool P, bool W, bool D>
-void pass_update(idx len, const double* p, const double* w, const double* tj, const double* cj,
-                 const double* u, double* const* cols, double* dots)
-{
-    double acc[M];
-    for (int j = 0; j < M; ++j) acc[j] = 0.0;
-    for (idx r0 = 0; r0 < len; r0 += chunk) {
-        const idx cl = std::min(chunk, len - r0);
-        const double* zc[M];
-        for (int j = 0; j < M; ++j) {
-            update_rows<P, W>(cl, P ? p + r0 : p, W ? w + r0 : w, P ? tj[j] : 0.0, W ? cj[j] : 0.0,
-                              cols[j] + r0);
-            zc[j] = cols[j] + r0;
-        }
-        if (D) ddot_panel_add(fint(cl), u + r0, M, zc, acc);
-    }
-    if (D) {
-        for (int j = 0; j < M; ++j) dots[j] = acc[j];
-    }
-}
-
-// Pass 2 over M columns, rows 0..len-1: w[i] := e_j·(z + t_j·p)[i] + w[i]
-// for j in order, z itself unchanged (the update by p formed when P).
-template <int M, bool P>
-void pass_sum(idx len, const double* p, const double* tj, const double* ej, double* const* cols,
-              double* w)
-{
-    double t[M], e[M];
-    const double* z[M];
-    for (int j = 0; j < M; ++j) {
-        t[j] = P ? tj[j] : 0.0;
-        e[j] = ej[j];
-        z[j] = cols[j];
-    }
-    for (idx i = 0; i < len; ++i) {
-        double wi = w[i];
-        for (int j = 0; j < M; ++j) {
-            double x = z[j][i];
-            if (P) x = t[j] * p[i] + x;
-            wi = e[j] * x + wi;
-        }
-        w[i] = wi;
-    }
-}
-
-template <int M, bool P, bool W>
-void update_d(bool d, idx len, const double* p, const double* w, const double* tj, const double* cj,
-              const double* u, double* const* cols, double* dots)
-{
-    if (d) {
-        pass_update<M, P, W, true>(len, p, w, tj, cj, u, cols, dots);
-    } else {
-        pass_update<M, P, W, false>(len, p, w, tj, cj, u, cols, dots);
-    }
-}
-
-template <int M>
-void update_m(bool bp, bool bw, bool d, idx len, const double* p, const double* w, const double* tj,
-              const double* cj, const double* u, double* const* cols, double* dots)
-{
-    if (bp && bw) {
-        update_d<M, true, true>(d, len, p, w, tj, cj, u, cols, dots);
-    } else if (bp) {
-        update_d<M, true, false>(d, len, p, w, tj, cj, u, cols, dots);
-    } else if (bw) {
-        update_d<M, false, true>(d, len, p, w, tj, cj, u, cols, dots);
-    } else {
-        update_d<M, false, false>(d, len, p, w, tj, cj, u, cols, dots);
-    }
-}
-
 // The widest panel of 8, 4, 2 or 1 columns that fits in m.
 fint panel_width(fint m)
 {
@@ -210,57 +122,43 @@ fint panel_width(fint m)
 }
 
 // Pass 1 over columns j1..j2 of x, rows r..nrow. t(j) holds the pending
-// multiplier of column j and receives its product u'z when u is given. A
-// panel whose multipliers are all nonzero goes in one interleaved pass;
-// otherwise its columns go one at a time, each with the updates its own
-// multipliers call for.
+// multiplier of column j and receives its product u'z when u is given. Each
+// column takes the updates its own multipliers call for (none for a zero
+// multiplier, as daxpy); the rows go in chunks, each chunk updated column by
+// column and then its terms of the products added in order, so every
+// element and every sum sees the operations of the plain passes in the same
+// order.
 void pass1(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const Pending& pend,
            Vec<const double> e, double* t, const double* u)
 {
     const idx len = idx(nrow) - r + 1;
     if (len <= 0) return;
-    const bool dot = u != nullptr;
     // From the last column down: pass 2 has just left the last columns in
     // the cache, and the order of the columns changes no result here.
     for (fint jh = j2; jh >= j1;) {
-        fint m = panel_width(std::min(panel, jh - j1 + 1));
-        fint j0 = jh - m + 1;
-        double c[panel];
-        bool anyp = false, nop = false, anyw = false, now = false;
-        for (fint q = 0; q < m; ++q) {
-            const fint j = j0 + q;
-            c[q] = pend.w != nullptr ? -e(j) / e(pend.lead) : 0.0;
-            const bool bp = pend.p != nullptr && t[j - 1] != 0.0;
-            const bool bw = pend.w != nullptr && c[q] != 0.0;
-            anyp = anyp || bp;
-            nop = nop || !bp;
-            anyw = anyw || bw;
-            now = now || !bw;
-        }
-        if ((anyp && nop) || (anyw && now)) {
-            // Mixed: the last column alone, with its own updates.
-            c[0] = c[m - 1];
-            j0 = jh;
-            m = 1;
-        }
+        const fint m = panel_width(std::min(panel, jh - j1 + 1));
+        const fint j0 = jh - m + 1;
         double* cols[panel];
-        for (fint q = 0; q < m; ++q) cols[q] = x.at(r, j0 + q);
-        const bool bp = pend.p != nullptr && t[j0 - 1] != 0.0;
-        const bool bw = pend.w != nullptr && c[0] != 0.0;
+        double c[panel], acc[panel];
+        for (fint q = 0; q < m; ++q) {
+            cols[q] = x.at(r, j0 + q);
+            c[q] = pend.w != nullptr ? -e(j0 + q) / e(pend.lead) : 0.0;
+            acc[q] = 0.0;
+        }
         double* tp = t + (j0 - 1);
-        switch (m) {
-        case 8:
-            update_m<8>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
-            break;
-        case 4:
-            update_m<4>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
-            break;
-        case 2:
-            update_m<2>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
-            break;
-        default:
-            update_m<1>(bp, bw, dot, len, pend.p, pend.w, tp, c, u, cols, tp);
-            break;
+        for (idx r0 = 0; r0 < len; r0 += chunk) {
+            const fint cl = fint(std::min(chunk, len - r0));
+            const double* zc[panel];
+            for (fint q = 0; q < m; ++q) {
+                const double* pr = pend.p != nullptr ? pend.p + r0 : nullptr;
+                const double* wr = pend.w != nullptr ? pend.w + r0 : nullptr;
+                daxpy2(cl, pr != nullptr ? tp[q] : 0.0, pr, c[q], wr, cols[q] + r0);
+                zc[q] = cols[q] + r0;
+            }
+            if (u != nullptr) ddot_panel_add(cl, u + r0, m, zc, acc);
+        }
+        if (u != nullptr) {
+            for (fint q = 0; q < m; ++q) tp[q] = acc[q];
         }
         jh = j0 - 1;
     }
@@ -275,7 +173,7 @@ void pass2(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const double* p, 
     const idx len = idx(nrow) - r + 1;
     if (len <= 0) return;
     fint k = 0;
-    double* cols[panel];
+    const double* cols[panel];
     double tk[panel], ek[panel];
     auto flush = [&]() {
         fint q = 0;
@@ -288,33 +186,7 @@ void pass2(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const double* p, 
             }
             if (anyp && nop) m = 1;
             const bool bp = p != nullptr && tk[q] != 0.0;
-            double* const* c = cols + q;
-            switch (m * 2 + (bp ? 1 : 0)) {
-            case 17:
-                pass_sum<8, true>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 16:
-                pass_sum<8, false>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 9:
-                pass_sum<4, true>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 8:
-                pass_sum<4, false>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 5:
-                pass_sum<2, true>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 4:
-                pass_sum<2, false>(len, p, tk + q, ek + q, c, w);
-                break;
-            case 3:
-                pass_sum<1, true>(len, p, tk + q, ek + q, c, w);
-                break;
-            default:
-                pass_sum<1, false>(len, p, tk + q, ek + q, c, w);
-                break;
-            }
+            daxpy_panel_owed(fint(len), m, ek + q, tk + q, bp ? p : nullptr, cols + q, w);
             q += m;
         }
         k = 0;

@@ -4,7 +4,8 @@
 // with zeros of both signs, infinities and zero multipliers. The products
 // of eight columns, the block kernel and the lanes kernels are checked on
 // their paths: 128-bit and, where the processor has them, AVX2 (and AVX-512
-// for the lanes). The kernels are internal to the library, so this
+// for the lanes), and the owed updates of the reduction to bidiagonal form
+// on every register width. The kernels are internal to the library, so this
 // executable compiles their sources itself instead of loading libtarn.
 
 #include "kernels/kernels.hpp"
@@ -108,6 +109,55 @@ TEST(Panel, UpdatesMatchOneColumnAtATime)
             tarn::reflect_panel(len, u.data(), m, cf.ptr.data());
             tarn::reflect_panel_plain(len, u.data(), m, cp.ptr.data());
             EXPECT_SAME_BITS(cf.flat(), cp.flat());
+        }
+}
+
+// The two updates a column owes and the sum of owed columns, on every
+// register width, against their plain loops: each update present or
+// skipped (a null vector or a zero multiplier, -0 included), vectors one
+// element past a register boundary, and every panel width with and without
+// the update by p (multipliers t of 0 and -0 included, which the sum does
+// not skip: 0*inf is NaN and 0*p + -0 is +0, as in the plain loop).
+TEST(Panel, OwedUpdatesMatchThePlainLoopOnEveryPath)
+{
+    for (fint len : lengths)
+        for (int bits : {128, 256, 512}) {
+            SCOPED_TRACE("len " + std::to_string(len) + ", " + std::to_string(bits) + " bits");
+            const Columns pw(len + 1, 2, 5000 + std::uint64_t(len));
+            const double* p = pw.data[0].data() + 1;
+            const double* w = pw.data[1].data() + 1;
+            const double mult[][2] = {{0.75, -1.5}, {0.0, 2.0}, {-3.0, -0.0}, {0.0, 0.0}};
+            for (const auto& tc : mult)
+                for (int which = 0; which < 4; ++which) {
+                    const double* pp = which & 1 ? p : nullptr;
+                    const double* ww = which & 2 ? w : nullptr;
+                    auto zf = tarn_test::high_entropy(std::size_t(len) + 1, 11);
+                    if (len > 3) zf[3] = -0.0;
+                    auto zp = zf;
+                    tarn::daxpy2_path(len, tc[0], pp, tc[1], ww, zf.data() + 1, bits);
+                    tarn::daxpy2_plain(len, tc[0], pp, tc[1], ww, zp.data() + 1);
+                    EXPECT_SAME_BITS(zf, zp)
+                        << "daxpy2, t " << tc[0] << ", c " << tc[1] << ", vectors " << which;
+                }
+            for (fint m = 1; m <= tarn::panel; ++m) {
+                const Columns c(len + 1, m, 6000 + std::uint64_t(len));
+                std::vector<const double*> cols;
+                for (const auto& v : c.data) cols.push_back(v.data() + 1);
+                auto e = tarn_test::high_entropy(std::size_t(m), 12);
+                auto t = tarn_test::high_entropy(std::size_t(m), 13);
+                if (m > 1) t[1] = 0.0;
+                if (m > 2) t[2] = -0.0;
+                for (bool withp : {false, true}) {
+                    auto wf = tarn_test::high_entropy(std::size_t(len) + 1, 14);
+                    auto wp = wf;
+                    const double* pp = withp ? p : nullptr;
+                    tarn::daxpy_panel_owed_path(len, m, e.data(), t.data(), pp, cols.data(),
+                                                wf.data() + 1, bits);
+                    tarn::daxpy_panel_owed_plain(len, m, e.data(), t.data(), pp, cols.data(),
+                                                 wp.data() + 1);
+                    EXPECT_SAME_BITS(wf, wp) << "owed sum, m " << m << (withp ? ", by p" : "");
+                }
+            }
         }
 }
 
