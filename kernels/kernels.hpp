@@ -130,6 +130,15 @@ void ddot_panel_add_path(fint len, const double* u, fint m, const double* const*
 void ddot_panel_add_plain(fint len, const double* u, fint m, const double* const* cols,
                           double* acc);
 
+// ddot_panel_add on wide_panel (16) columns at once, twice the sums in
+// flight.
+constexpr fint wide_panel = 16;
+void ddot_panel16_add(fint len, const double* u, const double* const* cols, double* acc);
+// The same with registers of at most `bits` bits, for the test that every
+// form agrees.
+void ddot_panel16_add_path(fint len, const double* u, const double* const* cols, double* acc,
+                           int bits);
+
 // acc[j] := acc[j] + cols[j][i]*cols[j][i] for i = 0..len-1 in turn: the
 // sums ddot(len, x, x) of several columns, continued from given partial sums.
 void dsumsq_panel_add(fint len, fint m, const double* const* cols, double* acc);

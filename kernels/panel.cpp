@@ -25,7 +25,11 @@
 // row by row (ddot_lanes, the products of the hat diagonal), where the
 // sixteen sums of one vector are the lanes; each sum still runs in order.
 // On processors with AVX-512 the lanes kernel takes eight lanes to a
-// register, and the updates of a reflection on a panel eight elements.
+// register, and the updates of a reflection on a panel eight elements. The
+// products of sixteen columns with one vector keep twice the sums in flight
+// (two registers of eight with AVX-512, four of four with AVX2): each sum is
+// a chain of additions, one row after another, so more columns side by side
+// is what makes them faster.
 
 #include "kernels.hpp"
 
@@ -405,12 +409,117 @@ __attribute__((target("avx2"))) void dots8_avx2(idx len, const double* u, const 
     }
     std::memcpy(dots, s, sizeof s);
 }
+
+// Rows i..i+3 of four columns (a register each) as four registers, one row
+// of the four columns in each.
+__attribute__((target("avx2"))) inline void rows_of4(const double* const* p, idx i, quad* r)
+{
+    const quad a0 = load4(p[0] + i), a1 = load4(p[1] + i);
+    const quad a2 = load4(p[2] + i), a3 = load4(p[3] + i);
+    const quad t0 = __builtin_shufflevector(a0, a1, 0, 4, 2, 6);
+    const quad t1 = __builtin_shufflevector(a0, a1, 1, 5, 3, 7);
+    const quad t2 = __builtin_shufflevector(a2, a3, 0, 4, 2, 6);
+    const quad t3 = __builtin_shufflevector(a2, a3, 1, 5, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// dots_fixed on sixteen columns, the sums in four registers (four chains of
+// additions in flight, one row after another in each), four rows of each
+// group of four columns transposed in registers.
+__attribute__((target("avx2"))) void dots16_avx2(idx len, const double* u, const double* const* c,
+                                                 double* dots)
+{
+    quad s[4];
+    for (int g = 0; g < 4; ++g) s[g] = load4(dots + 4 * g);
+    idx i = 0;
+    for (; i + 4 <= len; i += 4) {
+        quad r[4][4];
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g) rows_of4(c + 4 * g, i, r[g]);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const quad v = {u[i + k], u[i + k], u[i + k], u[i + k]};
+#pragma GCC unroll 4
+            for (int g = 0; g < 4; ++g) s[g] = s[g] + v * r[g][k];
+        }
+    }
+    double t[16];
+    std::memcpy(t, s, sizeof t);
+    for (; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < 16; ++j) t[j] += ui * c[j][i];
+    }
+    std::memcpy(dots, t, sizeof t);
+}
+
+// Rows i..i+7 of eight columns as eight registers, one row of the eight
+// columns in each: three rounds of exchanges (elements, pairs, halves).
+__attribute__((target("avx512f"))) inline void rows_of8(const double* const* p, idx i, oct* r)
+{
+    oct a[8], t[8], h[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) a[j] = load8(p[j] + i);
+#pragma GCC unroll 4
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = __builtin_shufflevector(a[j], a[j + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        t[j + 1] = __builtin_shufflevector(a[j], a[j + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    // h[0], h[4]: rows 0 and 4 (columns 0-3, then 4-7); h[1], h[5]: rows 2
+    // and 6; h[2], h[6]: rows 1 and 5; h[3], h[7]: rows 3 and 7.
+#pragma GCC unroll 2
+    for (int q = 0; q < 8; q += 4) {
+        h[q] = __builtin_shufflevector(t[q], t[q + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        h[q + 1] = __builtin_shufflevector(t[q], t[q + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        h[q + 2] = __builtin_shufflevector(t[q + 1], t[q + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        h[q + 3] = __builtin_shufflevector(t[q + 1], t[q + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    const int row_of[4][2] = {{0, 4}, {2, 6}, {1, 5}, {3, 7}};
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        r[row_of[q][0]] = __builtin_shufflevector(h[q], h[q + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[row_of[q][1]] = __builtin_shufflevector(h[q], h[q + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// dots_fixed on sixteen columns, the sums in two registers (two chains of
+// additions in flight), eight rows of each group of eight columns
+// transposed in registers.
+__attribute__((target("avx512f"))) void dots16_avx512(idx len, const double* u,
+                                                      const double* const* c, double* dots)
+{
+    oct s0 = load8(dots), s1 = load8(dots + 8);
+    idx i = 0;
+    for (; i + 8 <= len; i += 8) {
+        oct r0[8], r1[8];
+        rows_of8(c, i, r0);
+        rows_of8(c + 8, i, r1);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            const oct v = splat8(u[i + k]);
+            s0 = s0 + v * r0[k];
+            s1 = s1 + v * r1[k];
+        }
+    }
+    double t[16];
+    std::memcpy(t, &s0, sizeof s0);
+    std::memcpy(t + 8, &s1, sizeof s1);
+    for (; i < len; ++i) {
+        const double ui = u[i];
+        for (int j = 0; j < 16; ++j) t[j] += ui * c[j][i];
+    }
+    std::memcpy(dots, t, sizeof t);
+}
 #else
 void subblock8_avx2(idx, const double* const*, fint, const double*, idx, double*, idx) {}
 void lanes_avx2(idx, const double*, fint, const double*, idx, double*, idx) {}
 void lanes_avx512(idx, const double*, fint, const double*, idx, double*, idx) {}
 void axpy_avx512(idx, double, const double*, double*) {}
 void dots8_avx2(idx, const double*, const double* const*, double*) {}
+void dots16_avx2(idx, const double*, const double* const*, double*) {}
+void dots16_avx512(idx, const double*, const double* const*, double*) {}
 #endif
 
 template <template <int> class F, class... Args> void dispatch(fint m, Args... args)
@@ -505,6 +614,26 @@ void ddot_panel_add_path(fint len, const double* u, fint m, const double* const*
     } else {
         dispatch<Dots>(m, idx(len), u, cols, acc);
     }
+}
+
+void ddot_panel16_add_path(fint len, const double* u, const double* const* cols, double* acc,
+                           int bits)
+{
+    if (len <= 0) return;
+    bits = std::min(bits, widest_bits());
+    if (bits >= 512) {
+        dots16_avx512(idx(len), u, cols, acc);
+    } else if (bits >= 256) {
+        dots16_avx2(idx(len), u, cols, acc);
+    } else {
+        dispatch<Dots>(panel, idx(len), u, cols, acc);
+        dispatch<Dots>(panel, idx(len), u, cols + panel, acc + panel);
+    }
+}
+
+void ddot_panel16_add(fint len, const double* u, const double* const* cols, double* acc)
+{
+    ddot_panel16_add_path(len, u, cols, acc, 512);
 }
 
 void ddot_panel(fint len, const double* u, fint m, const double* const* cols, double* dots)

@@ -111,7 +111,7 @@ struct Pending {
     fint lead = 0;             // e(lead) divides the c_j
 };
 
-// Rows per chunk of pass 1: the chunk of a panel (8 columns) stays in the
+// Rows per chunk of pass 1: the chunk of a panel (16 columns) stays in the
 // first-level cache between its update and its products.
 constexpr idx chunk = 128;
 
@@ -136,10 +136,11 @@ void pass1(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const Pending& pe
     // From the last column down: pass 2 has just left the last columns in
     // the cache, and the order of the columns changes no result here.
     for (fint jh = j2; jh >= j1;) {
-        const fint m = panel_width(std::min(panel, jh - j1 + 1));
+        const fint left = jh - j1 + 1;
+        const fint m = left >= wide_panel ? wide_panel : panel_width(std::min(panel, left));
         const fint j0 = jh - m + 1;
-        double* cols[panel];
-        double c[panel], acc[panel];
+        double* cols[wide_panel];
+        double c[wide_panel], acc[wide_panel];
         for (fint q = 0; q < m; ++q) {
             cols[q] = x.at(r, j0 + q);
             c[q] = pend.w != nullptr ? -e(j0 + q) / e(pend.lead) : 0.0;
@@ -148,14 +149,19 @@ void pass1(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const Pending& pe
         double* tp = t + (j0 - 1);
         for (idx r0 = 0; r0 < len; r0 += chunk) {
             const fint cl = fint(std::min(chunk, len - r0));
-            const double* zc[panel];
+            const double* zc[wide_panel];
             for (fint q = 0; q < m; ++q) {
                 const double* pr = pend.p != nullptr ? pend.p + r0 : nullptr;
                 const double* wr = pend.w != nullptr ? pend.w + r0 : nullptr;
                 daxpy2(cl, pr != nullptr ? tp[q] : 0.0, pr, c[q], wr, cols[q] + r0);
                 zc[q] = cols[q] + r0;
             }
-            if (u != nullptr) ddot_panel_add(cl, u + r0, m, zc, acc);
+            if (u == nullptr) continue;
+            if (m == wide_panel) {
+                ddot_panel16_add(cl, u + r0, zc, acc);
+            } else {
+                ddot_panel_add(cl, u + r0, m, zc, acc);
+            }
         }
         if (u != nullptr) {
             for (fint q = 0; q < m; ++q) tp[q] = acc[q];

@@ -77,6 +77,25 @@ TEST(Panel, ReductionsMatchOneColumnAtATime)
         }
 }
 
+// The products of sixteen columns at once, on every register width.
+TEST(Panel, SixteenProductsMatchOneColumnAtATime)
+{
+    for (fint len : lengths) {
+        SCOPED_TRACE("len " + std::to_string(len));
+        const Columns c(len, tarn::wide_panel, 7000 + std::uint64_t(len));
+        auto u = tarn_test::high_entropy(std::size_t(len) + 1, 78);
+        if (len > 4) u[4] = -0.0;
+        const auto start = tarn_test::high_entropy(std::size_t(tarn::wide_panel), 79);
+        std::vector<double> plain(start);
+        tarn::ddot_panel_add_plain(len, u.data(), tarn::wide_panel, c.cptr(), plain.data());
+        for (int bits : {128, 256, 512}) {
+            std::vector<double> fast(start);
+            tarn::ddot_panel16_add_path(len, u.data(), c.cptr(), fast.data(), bits);
+            EXPECT_SAME_BITS(fast, plain) << bits << " bits";
+        }
+    }
+}
+
 TEST(Panel, UpdatesMatchOneColumnAtATime)
 {
     for (fint len : lengths)
