@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 namespace tarn {
 namespace {
@@ -156,6 +157,15 @@ inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double
     }
 }
 
+// Registers of rows a chain carries at once: each carries its own chain of
+// dependent operations, so more of them keep the multipliers busy; eight
+// of 512 bits (64 rows) fit the 32 registers of AVX-512 with c and s, four
+// the 16 of the narrower forms.
+template <class V> constexpr int chain_groups()
+{
+    return sizeof(V) == 64 ? 8 : 4;
+}
+
 // Consecutive chains go side by side over a row block, as a wavefront: the
 // front moves across the columns wave_step at a time, and each chain
 // follows the one before it as closely as the order allows. A rotation (j,
@@ -165,62 +175,115 @@ inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double
 // sweep every column of the block before the next one starts, and at a few
 // thousand columns the block's columns no longer stay in cache between
 // chains (the rate halved from n = 2000 to 4000); in a wavefront only the
-// columns near the front are live.
-constexpr fint wave_chains = 64; // chains in one wavefront
-constexpr fint wave_step = 64;   // columns the front moves at a time
+// columns near the front are live, about wave_chains + wave_step of them.
+//
+// Those columns are copied into a window on the stack, pack_ld doubles
+// apart, and copied back once every chain has done with them. Columns a
+// power of two apart (a leading dimension of 1024, 2048 or 4096) all fall
+// into the same few sets of the caches, which then hold a dozen of them
+// instead of the hundred the wavefront needs: in place the rotations ran
+// five times slower there. In the window consecutive columns start nine
+// cache lines apart. The copies move the values and nothing else.
+constexpr fint wave_chains = 32; // chains in one wavefront
+constexpr fint wave_step = 32;   // columns the front moves at a time
+constexpr idx pack_rows = 64;    // rows of the window
+constexpr idx pack_ld = pack_rows + 8;
+constexpr fint pack_cols = 96; // columns of the window (73 KiB with the rows)
 
-// Rotations q0..q1-1 of a chain, carried in registers as the whole chain is.
+// Rotations q0..q1-1 of a chain, carried in registers as the whole chain is;
+// column j of the chain is column j - shift of x.
 template <class V>
 inline __attribute__((always_inline)) void chain_part(const PlaneRun& run, fint q0, fint q1,
-                                                      Mat<double> x, idx r0, idx len)
+                                                      fint shift, Mat<double> x, idx r0, idx len)
 {
     PlaneRun part = run;
     part.n = q1 - q0;
-    part.a += q0;
-    part.b += q0;
+    part.a += q0 - shift;
+    part.b += q0 - shift;
     part.cs += 2 * idx(q0);
-    chain<V, 4>(part, x, r0, len);
+    chain<V, chain_groups<V>()>(part, x, r0, len);
 }
 
-// Chains runs[0..nch-1] (nch <= wave_chains) on one row block. A chain
-// whose next rotation is q has done with the columns below a + q (and with
-// all of them once it is through); the columns below the least of these
-// over the earlier chains, and below the front, are those a chain may
-// rotate.
-template <class V>
-inline __attribute__((always_inline)) void wavefront(const PlaneRun* runs, fint nch, Mat<double> x,
-                                                     idx r0, idx len)
+// Chains runs[0..nch-1] (nch <= wave_chains) on rows r0..r0+h-1, in place
+// or (when Packed, h <= pack_rows) through the window. A chain whose next
+// rotation is q has done with the columns below a + q (and with all of them
+// once it is through); the columns below the least of these over the
+// earlier chains, and below the front, are those a chain may rotate. The
+// columns below the least of them over all the chains are done with, and
+// leave the window.
+template <class V, bool Packed>
+inline __attribute__((always_inline)) void wave_rows(const PlaneRun* runs, fint nch, Mat<double> x,
+                                                     idx r0, idx h)
 {
     constexpr fint through = INT32_MAX;
+    alignas(64) double buf[Packed ? pack_ld * pack_cols : 1];
+    const Mat<double> win = Packed ? Mat<double>(buf, fint(pack_ld)) : x;
+    const idx wr0 = Packed ? 0 : r0;
     fint next[wave_chains];
-    fint lo = runs[0].a;
+    fint lo = runs[0].a, hi = runs[0].a;
     for (fint k = 0; k < nch; ++k) {
         next[k] = 0;
         lo = std::min(lo, runs[k].a);
+        hi = std::max(hi, runs[k].a + runs[k].n); // the last column of the chain
     }
+    // The window holds columns b..e-1, column j as its column j - b + 1.
+    fint b = Packed ? lo : 1, e = lo;
+    const std::size_t bytes = std::size_t(h) * sizeof(double);
+    auto copy_out = [&](fint j0, fint j1) {
+        for (fint j = j0; j < j1; ++j) std::memcpy(x.col(j) + r0, win.col(j - b + 1), bytes);
+    };
     for (fint front = lo;;) {
         front = front > through - wave_step ? through : front + wave_step;
-        fint free = front; // the columns below it may be rotated
-        bool all = true;
+        fint live = through; // the lowest column a chain will still rotate
+        for (fint k = 0; k < nch; ++k) {
+            if (next[k] < runs[k].n) live = std::min(live, runs[k].a + next[k]);
+        }
+        if (live == through) break;
+        fint top = std::min(front, hi + 1); // the columns below it may be rotated
+        if (Packed) {
+            if (top - b > pack_cols) {
+                // Out with the columns done with; those still live move down.
+                const fint keep = std::min(live, e);
+                copy_out(b, keep);
+                std::memmove(win.col(1), win.col(keep - b + 1),
+                             std::size_t(e - keep) * std::size_t(pack_ld) * sizeof(double));
+                b = keep;
+                top = std::min(top, b + pack_cols);
+            }
+            for (; e < top; ++e) std::memcpy(win.col(e - b + 1), x.col(e) + r0, bytes);
+            front = std::min(front, top);
+        }
+        fint free = top;
         for (fint k = 0; k < nch; ++k) {
             const PlaneRun& run = runs[k];
             const fint q1 = fint(std::min<idx>(run.n, idx(free) - run.a - 1));
             if (q1 > next[k]) {
-                chain_part<V>(run, next[k], q1, x, r0, len);
+                chain_part<V>(run, next[k], q1, b - 1, win, wr0, h);
                 next[k] = q1;
             }
             free = std::min(free, next[k] == run.n ? through : run.a + next[k]);
-            all = all && next[k] == run.n;
         }
-        if (all) return;
     }
+    if (Packed) copy_out(b, e);
+}
+
+template <class V>
+inline __attribute__((always_inline)) void wavefront(const PlaneRun* runs, fint nch, Mat<double> x,
+                                                     idx r0, idx len, bool packed)
+{
+    if (!packed) {
+        wave_rows<V, false>(runs, nch, x, r0, len);
+        return;
+    }
+    for (idx s0 = 0; s0 < len; s0 += pack_rows)
+        wave_rows<V, true>(runs, nch, x, r0 + s0, std::min(pack_rows, len - s0));
 }
 
 // Every run on one row block: the operations that are not chains one at a
 // time, consecutive chains as wavefronts.
 template <class V>
 inline __attribute__((always_inline)) void block(const PlaneRun* runs, fint nruns, Mat<double> x,
-                                                 idx r0, idx len)
+                                                 idx r0, idx len, bool packed)
 {
     for (fint k = 0; k < nruns;) {
         const PlaneRun& run = runs[k];
@@ -232,44 +295,55 @@ inline __attribute__((always_inline)) void block(const PlaneRun* runs, fint nrun
         fint k1 = k + 1;
         while (k1 < nruns && k1 - k < wave_chains && is_chain(runs[k1])) ++k1;
         if (k1 - k == 1) {
-            chain<V, 4>(run, x, r0, len);
+            chain<V, chain_groups<V>()>(run, x, r0, len);
         } else {
-            wavefront<V>(runs + k, k1 - k, x, r0, len);
+            wavefront<V>(runs + k, k1 - k, x, r0, len, packed);
         }
         k = k1;
     }
 }
 
-void block_128(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
+void block_128(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len, bool packed)
 {
-    block<pair>(runs, nruns, x, r0, len);
+    block<pair>(runs, nruns, x, r0, len, packed);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x,
-                                                idx r0, idx len)
+                                                idx r0, idx len, bool packed)
 {
-    block<quad>(runs, nruns, x, r0, len);
+    block<quad>(runs, nruns, x, r0, len, packed);
 }
 __attribute__((target("avx512f"))) void block_avx512(const PlaneRun* runs, fint nruns,
-                                                     Mat<double> x, idx r0, idx len)
+                                                     Mat<double> x, idx r0, idx len, bool packed)
 {
-    block<oct>(runs, nruns, x, r0, len);
+    block<oct>(runs, nruns, x, r0, len, packed);
 }
 #else
-void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
+void block_avx2(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len, bool packed)
 {
-    block_128(runs, nruns, x, r0, len);
+    block_128(runs, nruns, x, r0, len, packed);
 }
-void block_avx512(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len)
+void block_avx512(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx len, bool packed)
 {
-    block_128(runs, nruns, x, r0, len);
+    block_128(runs, nruns, x, r0, len, packed);
 }
 #endif
 
+// Whether columns ld doubles apart start at fewer than 16 places of a 4 KiB
+// stretch of memory: the sets of the first-level cache repeat every 4 KiB,
+// so the columns near a wavefront's front then crowd into a few sets, and
+// the chains take them through the window.
+bool crowded(idx ld)
+{
+    const idx page = 4096;
+    const idx s = idx(sizeof(double)) * ld % page;
+    return page / std::gcd(s == 0 ? page : s, page) < 16;
+}
+
 // Bytes of a row block: a block of the columns the operations touch stays
 // within about half of a second-level cache of 512 KiB (1 MiB with the
-// 512-bit form, whose chains take 32 rows).
+// 512-bit form, whose chains take 64 rows).
 constexpr idx block_bytes = idx(1) << 18;
 
 // The lowest and highest column a run touches.
@@ -297,18 +371,19 @@ void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nro
     }
     const idx span = idx(hi) - lo + 1;
     bits = std::min(bits, widest_bits());
-    // Rows per block: a multiple of 16 from 16 to 256, of 32 from 32 with
+    // Rows per block: a multiple of 16 from 16 to 256, of 64 from 64 with
     // the 512-bit form.
-    const idx unit = bits >= 512 ? 32 : 16;
+    const idx unit = bits >= 512 ? 64 : 16;
     const idx bytes = bits >= 512 ? 2 * block_bytes : block_bytes;
     const idx rows = std::clamp<idx>(bytes / (8 * span) / unit * unit, unit, 256);
+    const bool packed = crowded(x.ld());
     auto run_block = [&](idx r0, idx len) {
         if (bits >= 512) {
-            block_avx512(runs, nruns, x, r0, len);
+            block_avx512(runs, nruns, x, r0, len, packed);
         } else if (bits >= 256) {
-            block_avx2(runs, nruns, x, r0, len);
+            block_avx2(runs, nruns, x, r0, len, packed);
         } else {
-            block_128(runs, nruns, x, r0, len);
+            block_128(runs, nruns, x, r0, len, packed);
         }
     };
     // The rows above the first register boundary first, when the columns

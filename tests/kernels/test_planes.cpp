@@ -107,6 +107,19 @@ std::vector<Sequence> sequences(fint ncols)
     }
     out.push_back(many);
 
+    // Steps in a row on blocks far apart (the later ones start beyond every
+    // column the earlier ones touch), then across the whole matrix too.
+    Sequence apart{"steps_far_apart", {}};
+    const fint blocks[][2] = {
+        {1, 6}, {ncols * 5 / 6, ncols}, {1, 6}, {ncols * 5 / 6, ncols}, {1, ncols},
+        {2, 3}, {ncols / 2, ncols}};
+    for (const auto& bl : blocks) {
+        for (fint k = std::max<fint>(1, bl[0]); k < std::min(bl[1], ncols); ++k)
+            apart.ops.push_back(rot(k, k + 1, angle()));
+        if (&bl == &blocks[1]) apart.ops.push_back(PlaneOp{0.0, 0.0, 1, 0}); // ends the row
+    }
+    out.push_back(apart);
+
     Sequence mixed{"chains_broken_by_exchanges_and_signs", {}};
     for (int sweep = 0; sweep < 4; ++sweep) {
         for (fint k = 1; k < ncols; ++k) {
@@ -193,12 +206,20 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
             for (fint nrow : rows) {
                 SCOPED_TRACE(std::string(seq.name) + ", ncols " + std::to_string(ncols) +
                              ", nrow " + std::to_string(nrow));
-                // Columns at unrelated offsets, and columns a multiple of
-                // eight apart starting some elements past a 64-byte boundary
-                // (the row blocks then begin on a register boundary).
-                for (bool aligned : {false, true}) {
-                    SCOPED_TRACE(aligned ? "aligned columns" : "columns at any offset");
-                    const fint ld = aligned ? (nrow + 7) / 8 * 8 : nrow + 3;
+                // Columns at unrelated offsets, columns a multiple of eight
+                // apart starting some elements past a 64-byte boundary (the
+                // row blocks then begin on a register boundary), and
+                // columns a power of two apart (which go through the window).
+                for (int layout : {0, 1, 2}) {
+                    const bool aligned = layout >= 1;
+                    SCOPED_TRACE(layout == 0   ? "columns at any offset"
+                                 : layout == 1 ? "aligned columns"
+                                               : "columns a power of two apart");
+                    fint ld = aligned ? (nrow + 7) / 8 * 8 : nrow + 3;
+                    if (layout == 2) {
+                        ld = 512;
+                        while (ld < nrow) ld *= 2;
+                    }
                     const auto a0 = matrix(nrow, ncols, ld, 100 + std::uint64_t(nrow) + ncols);
                     const std::size_t size = std::size_t(ld) * std::size_t(ncols);
                     std::vector<double> cs1, cs2;
