@@ -215,6 +215,13 @@ void daxpy_panel_owed_plain(fint len, fint m, const double* e, const double* t, 
 void reflect_panel(fint len, const double* u, fint m, double* const* cols);
 void reflect_panel_plain(fint len, const double* u, fint m, double* const* cols);
 
+// Whether columns ld doubles apart start at fewer than 16 places of a 4 KiB
+// stretch of memory (a leading dimension of 512, 1024, 1536, 2048, ...):
+// the sets of the first-level cache repeat every 4 KiB, so such columns
+// crowd into a few of them, and the kernels that hold many columns side by
+// side in cache take them in a form that needs fewer at a time.
+bool crowded_columns(idx ld);
+
 // Reflections k = 0..nrefl-1 applied in turn to the ncols columns x + j*ld
 // (rows 0..len-1 of each): reflection k, the vector u[k] over rows
 // start[k]..len-1 with u[k][0] its leading element, maps z to z + t*u[k]

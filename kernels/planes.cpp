@@ -250,7 +250,15 @@ inline __attribute__((always_inline)) void wave_rows(const PlaneRun* runs, fint 
                 b = keep;
                 top = std::min(top, b + pack_cols);
             }
-            for (; e < top; ++e) std::memcpy(win.col(e - b + 1), x.col(e) + r0, bytes);
+            for (; e < top; ++e) {
+                // The columns come from memory a leading dimension apart,
+                // which the hardware does not foresee: fetched ahead.
+                if (e + prefetch_ahead <= hi) {
+                    const double* ahead = x.col(e + prefetch_ahead) + r0;
+                    for (idx i = 0; i < h; i += 8) __builtin_prefetch(ahead + i);
+                }
+                std::memcpy(win.col(e - b + 1), x.col(e) + r0, bytes);
+            }
             front = std::min(front, top);
         }
         fint free = top;
@@ -330,17 +338,6 @@ void block_avx512(const PlaneRun* runs, fint nruns, Mat<double> x, idx r0, idx l
 }
 #endif
 
-// Whether columns ld doubles apart start at fewer than 16 places of a 4 KiB
-// stretch of memory: the sets of the first-level cache repeat every 4 KiB,
-// so the columns near a wavefront's front then crowd into a few sets, and
-// the chains take them through the window.
-bool crowded(idx ld)
-{
-    const idx page = 4096;
-    const idx s = idx(sizeof(double)) * ld % page;
-    return page / std::gcd(s == 0 ? page : s, page) < 16;
-}
-
 // Bytes of a row block: a block of the columns the operations touch stays
 // within about half of a second-level cache of 512 KiB (1 MiB with the
 // 512-bit form, whose chains take 64 rows).
@@ -359,6 +356,13 @@ void span_of(const PlaneRun& run, fint& lo, fint& hi)
 }
 } // namespace
 
+bool crowded_columns(idx ld)
+{
+    const idx page = 4096;
+    const idx s = idx(sizeof(double)) * ld % page;
+    return page / std::gcd(s == 0 ? page : s, page) < 16;
+}
+
 void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nrow, int bits)
 {
     if (nruns <= 0 || nrow <= 0) return;
@@ -376,7 +380,7 @@ void apply_planes_path(const PlaneRun* runs, fint nruns, Mat<double> x, fint nro
     const idx unit = bits >= 512 ? 64 : 16;
     const idx bytes = bits >= 512 ? 2 * block_bytes : block_bytes;
     const idx rows = std::clamp<idx>(bytes / (8 * span) / unit * unit, unit, 256);
-    const bool packed = crowded(x.ld());
+    const bool packed = crowded_columns(x.ld());
     auto run_block = [&](idx r0, idx len) {
         if (bits >= 512) {
             block_avx512(runs, nruns, x, r0, len, packed);

@@ -20,8 +20,11 @@
 // multiplier is 0 is left alone. The panel stays in the second-level cache
 // while the reflections stream past it.
 //
-// Columns beyond the last whole panel take the reflections one at a time
-// (reflect_panel). A register holds two columns of a row, four on processors
+// Columns a power of two apart (crowded_columns) take half panels of eight:
+// the rows of a tile lie in as many columns, all in one set of the
+// first-level cache, and sixteen of them are more than it holds (in full
+// panels forming the vectors ran four times slower there). Columns beyond
+// the last whole panel take the reflections one at a time (reflect_panel). A register holds two columns of a row, four on processors
 // with AVX2, eight on those with AVX-512 (chosen at run time; the tiles are
 // then 8 x 8, so that a row of eight columns lies together). No fused
 // multiply-add is enabled or formed, so each lane does the IEEE arithmetic
@@ -97,13 +100,14 @@ void transpose_tile8(double* p, idx ld)
 // boundary of the register width where the columns allow it; the rows above
 // (head) and those after the last whole tile (rest), fewer than a tile each,
 // are held row by row in small blocks.
-template <int T> struct Panel {
-    static constexpr int tile = T;                   // rows and columns of a tile
-    static constexpr int groups = tile_panel / tile; // tiles side by side in a panel
+template <int T, int W> struct Panel {
+    static constexpr int tile = T;          // rows and columns of a tile
+    static constexpr int width = W;         // columns of the panel
+    static constexpr int groups = W / tile; // tiles side by side in a panel
     double* x;
     idx ld, top, first, ntiles, len;
-    double head[tile - 1][tile_panel];
-    double rest[tile - 1][tile_panel];
+    double head[tile - 1][W];
+    double rest[tile - 1][W];
 
     // The layout for rows top..len-1 of the panel at x; false when they make
     // no whole tile. A row of a tile is aligned to `align` bytes when every
@@ -147,7 +151,7 @@ template <int T> struct Panel {
                     transpose_tile<tile>(x + first + tile * q + g * tile * ld, ld);
                 }
         auto loose = [&](idx i, double* r) {
-            for (int c = 0; c < tile_panel; ++c) {
+            for (int c = 0; c < W; ++c) {
                 if (in) {
                     r[c] = x[i + c * ld];
                 } else {
@@ -163,14 +167,14 @@ template <int T> struct Panel {
 // One row of the panel through every group (the tile columns of group g at
 // row + g·step): when Owed, z := t·pv + z (a lane with t = 0 kept when
 // Masked), the result stored; when Dot, acc := acc + uv·z.
-template <class V, int tile, bool Owed, bool Masked, bool Dot>
+template <class V, int tile, int W, bool Owed, bool Masked, bool Dot>
 inline __attribute__((always_inline)) void one_row(double* row, idx step, const V& pv, const V* t,
                                                    const typename MaskOf<V>::type* keep,
                                                    const V& uv, V* acc)
 {
     constexpr int width = int(sizeof(V) / sizeof(double));
     constexpr int per = tile / width; // registers per group row
-    constexpr int groups = tile_panel / tile;
+    constexpr int groups = W / tile;
 #pragma GCC unroll 8
     for (int g = 0; g < groups; ++g) {
 #pragma GCC unroll 2
@@ -206,7 +210,7 @@ pass_rows(P& pn, idx a, idx b, const double* p, idx ps, const V* t,
     auto row = [&](double* at, idx step, idx i) {
         if (Owed) splat(pv, p[i - ps]);
         if (Dot) splat(uv, u[i - us]);
-        one_row<V, P::tile, Owed, Masked, Dot>(at, step, pv, t, keep, uv, acc);
+        one_row<V, P::tile, P::width, Owed, Masked, Dot>(at, step, pv, t, keep, uv, acc);
     };
     constexpr int tile = P::tile;
     const idx step = tile * pn.ld;
@@ -238,7 +242,7 @@ inline __attribute__((always_inline)) void sequence(P& pn, fint nrefl, const dou
                                                     const idx* start)
 {
     typedef typename MaskOf<V>::type M;
-    constexpr int nv = tile_panel / int(sizeof(V) / sizeof(double)); // registers per row
+    constexpr int nv = P::width / int(sizeof(V) / sizeof(double)); // registers per row
     V t[nv], acc[nv];
     M keep[nv];
     const double* p = nullptr; // the reflection whose update is owed, from row ps
@@ -289,41 +293,45 @@ inline __attribute__((always_inline)) void sequence(P& pn, fint nrefl, const dou
     }
 }
 
-void sequence_128(Panel<4>& pn, fint nrefl, const double* const* u, const idx* start)
+template <int W>
+void sequence_128(Panel<4, W>& pn, fint nrefl, const double* const* u, const idx* start)
 {
     sequence<pair>(pn, nrefl, u, start);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) void sequence_avx2(Panel<4>& pn, fint nrefl, const double* const* u,
-                                                   const idx* start)
+template <int W>
+__attribute__((target("avx2"))) void sequence_avx2(Panel<4, W>& pn, fint nrefl,
+                                                   const double* const* u, const idx* start)
 {
     sequence<quad>(pn, nrefl, u, start);
 }
-__attribute__((target("avx512f"))) void sequence_avx512(Panel<8>& pn, fint nrefl,
+template <int W>
+__attribute__((target("avx512f"))) void sequence_avx512(Panel<8, W>& pn, fint nrefl,
                                                         const double* const* u, const idx* start)
 {
     sequence<oct>(pn, nrefl, u, start);
 }
 #else
-void sequence_avx2(Panel<4>& pn, fint nrefl, const double* const* u, const idx* start)
+template <int W>
+void sequence_avx2(Panel<4, W>& pn, fint nrefl, const double* const* u, const idx* start)
 {
     sequence_128(pn, nrefl, u, start);
 }
-void sequence_avx512(Panel<8>&, fint, const double* const*, const idx*) {}
+template <int W> void sequence_avx512(Panel<8, W>&, fint, const double* const*, const idx*) {}
 #endif
 
 // Whole panels of the ncols columns at x, rows top..len-1 in tiles of T,
 // in registers of `bits` bits (8 x 8 tiles: 512); returns the number of
 // columns done.
-template <int T>
+template <int T, int W>
 fint whole_panels(idx len, idx top, fint nrefl, const double* const* u, const idx* start, double* x,
                   idx ld, fint ncols, int bits)
 {
     const std::size_t align = std::size_t(bits / 8);
-    Panel<T> pn;
+    Panel<T, W> pn;
     fint j = 0;
-    for (; j + tile_panel <= ncols; j += tile_panel) {
+    for (; j + W <= ncols; j += W) {
         if (!pn.arrange(x + j * ld, ld, top, len, align)) break;
         pn.exchange(true);
         if constexpr (T == 8) {
@@ -356,10 +364,24 @@ void reflect_tiles_path(idx len, fint nrefl, const double* const* u, const idx* 
     bits = std::min(bits, widest_bits());
     fint j = 0;
     // Whole panels in the widest form the rows allow, then the narrower ones.
-    if (bits >= 512) j = whole_panels<8>(len, top, nrefl, u, start, x, ld, ncols, 512);
-    if (bits >= 256)
-        j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 256);
-    j += whole_panels<4>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 128);
+    if (crowded_columns(ld)) {
+        // Half panels: the rows of a tile lie in as many columns, which such
+        // columns crowd into one set of the first-level cache.
+        if (bits >= 512)
+            j = whole_panels<8, tile_panel / 2>(len, top, nrefl, u, start, x, ld, ncols, 512);
+        if (bits >= 256)
+            j += whole_panels<4, tile_panel / 2>(len, top, nrefl, u, start, x + j * ld, ld,
+                                                 ncols - j, 256);
+        j += whole_panels<4, tile_panel / 2>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j,
+                                             128);
+    } else {
+        if (bits >= 512)
+            j = whole_panels<8, tile_panel>(len, top, nrefl, u, start, x, ld, ncols, 512);
+        if (bits >= 256)
+            j += whole_panels<4, tile_panel>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j,
+                                             256);
+        j += whole_panels<4, tile_panel>(len, top, nrefl, u, start, x + j * ld, ld, ncols - j, 128);
+    }
     // The columns left over, a panel of up to eight at a time.
     for (; j < ncols; j += panel) {
         const fint m = std::min(panel, ncols - j);

@@ -65,15 +65,19 @@ struct Placed {
 
 TEST(Tiles, SequencesMatchOneReflectionAtATime)
 {
-    // Each case twice: columns at unrelated offsets (ld = len + 3), and
+    // Each case three times: columns at unrelated offsets (ld = len + 3),
     // columns a multiple of eight apart starting some elements past a 64-byte
     // boundary, where the tiles begin below the first row so that their rows
-    // lie on register boundaries, and the rows above them are held apart.
+    // lie on register boundaries, and the rows above them are held apart,
+    // and columns 512 apart (which take half panels).
     int shift = 0;
     for (const auto& c : cases) {
-        for (bool aligned : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (aligned ? ", aligned columns" : ""));
-            const idx ld = aligned ? (c.len + 7) / 8 * 8 : c.len + 3;
+        for (int layout : {0, 1, 2}) {
+            const bool aligned = layout >= 1;
+            SCOPED_TRACE(std::string(c.name) + (layout == 1   ? ", aligned columns"
+                                                : layout == 2 ? ", columns 512 apart"
+                                                              : ""));
+            const idx ld = layout == 2 ? 512 : aligned ? (c.len + 7) / 8 * 8 : c.len + 3;
             shift = (shift + 3) % 8;
             auto x = tarn_test::high_entropy(std::size_t(ld) * std::size_t(c.ncols), 31);
             if (c.special) {
