@@ -24,12 +24,13 @@
 // the rows of a tile lie in as many columns, all in one set of the
 // first-level cache, and sixteen of them are more than it holds (in full
 // panels forming the vectors ran four times slower there). Columns beyond
-// the last whole panel take the reflections one at a time (reflect_panel). A register holds two columns of a row, four on processors
-// with AVX2, eight on those with AVX-512 (chosen at run time; the tiles are
-// then 8 x 8, so that a row of eight columns lies together). No fused
-// multiply-add is enabled or formed, so each lane does the IEEE arithmetic
-// of its own element and every form gives the bits of the plain one, which
-// the tests check.
+// the last whole panel take the reflections one at a time (reflect_panel).
+// A register holds two columns of a row, four on processors with AVX2,
+// eight on those with AVX-512 (chosen at run time; the tiles are then 8 x 8,
+// so that a row of eight columns lies together). No fused multiply-add is
+// enabled or formed, so each lane does the IEEE arithmetic of its own
+// element and every form gives the bits of the plain one, which the tests
+// check.
 
 #include "kernels.hpp"
 #include "vectors.hpp"
