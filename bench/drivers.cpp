@@ -304,6 +304,9 @@ void BM_dreps(benchmark::State& st)
 BENCHMARK(BM_dtpss_2d)->Apply(bench::sizes);
 // Twice the largest size, to see how the time grows beyond the last-level cache.
 BENCHMARK(BM_dtpss_2d)->Arg(4000)->Unit(benchmark::kMillisecond);
+// A power of two of points: the decomposition's vectors then lie a power of
+// two apart.
+BENCHMARK(BM_dtpss_2d)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dtpss_2d_hat)->Apply(bench::sizes);
 BENCHMARK(BM_dtpss_2d_record)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dtpss_1d)->Apply(bench::sizes);

@@ -135,4 +135,7 @@ BENCHMARK(BM_dchdc_pivot)->Apply(bench::sizes);
 BENCHMARK(BM_dsvdc_job0)->Apply(bench::sizes);
 BENCHMARK(BM_dsvdc_job20)->Apply(bench::sizes);
 BENCHMARK(BM_dsvdc_job21)->Apply(bench::sizes);
+// Columns a power of two apart, beside 1000 and 2000: the leading dimensions
+// that crowd the cache sets.
+BENCHMARK(BM_dsvdc_job21)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 } // namespace

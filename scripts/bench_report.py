@@ -675,6 +675,16 @@ def growth_section(w, linalg, peer, drivers, alone=False):
         w("| dqrdc_ with pivoting against dgeqp3, n = %d (no fixed target) | %s | - |"
           % (n, "%.2f x" % (o / p) if o and p else "-"))
     w("")
+    pow2 = [("dtpss_ 2-D, job 0", drivers, "BM_dtpss_2d"), ("dsvdc_ job 21", linalg, "BM_dsvdc_job21")]
+    if any(t(rows, "%s/1024" % name) for _, rows, name in pow2):
+        w("Columns a power of two apart (the leading dimension of the vectors is n):")
+        w("")
+        w("| routine | n = 1000 (ms) | n = 1024 (ms) | n = 2000 (ms) | n = 2048 (ms) |")
+        w("|---|---|---|---|---|")
+        for label, rows, name in pow2:
+            w("| %s | %s |" % (label, " | ".join(fmt(t(rows, "%s/%d" % (name, n)))
+                                                for n in [1000, 1024, 2000, 2048])))
+        w("")
     for para in GROWTH_NOTES:
         w(para)
         w("")
