@@ -177,13 +177,13 @@ template <class V> constexpr int chain_groups()
 // chains (the rate halved from n = 2000 to 4000); in a wavefront only the
 // columns near the front are live, about wave_chains + wave_step of them.
 //
-// Those columns are copied into a window on the stack, pack_ld doubles
-// apart, and copied back once every chain has done with them. Columns a
-// power of two apart (a leading dimension of 1024, 2048 or 4096) all fall
-// into the same few sets of the caches, which then hold a dozen of them
-// instead of the hundred the wavefront needs: in place the rotations ran
-// five times slower there. In the window consecutive columns start nine
-// cache lines apart. The copies move the values and nothing else.
+// Columns a power of two apart (a leading dimension of 1024, 2048 or 4096;
+// crowded_columns) all fall into the same few sets of the caches, which
+// then hold a dozen of them instead of the wavefront's live columns: in
+// place the rotations ran five times slower there. Such columns are copied
+// into a window on the stack, pack_ld doubles apart (consecutive columns
+// start nine cache lines apart), and copied back once every chain has done
+// with them. The copies move the values and nothing else.
 constexpr fint wave_chains = 32; // chains in one wavefront
 constexpr fint wave_step = 32;   // columns the front moves at a time
 constexpr idx pack_rows = 64;    // rows of the window
