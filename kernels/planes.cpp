@@ -188,7 +188,7 @@ constexpr fint wave_chains = 32; // chains in one wavefront
 constexpr fint wave_step = 32;   // columns the front moves at a time
 constexpr idx pack_rows = 64;    // rows of the window
 constexpr idx pack_ld = pack_rows + 8;
-constexpr fint pack_cols = 96; // columns of the window (73 KiB with the rows)
+constexpr fint pack_cols = 96; // columns of the window (54 KiB with the rows)
 
 // Rotations q0..q1-1 of a chain, carried in registers as the whole chain is;
 // column j of the chain is column j - shift of x.
