@@ -183,9 +183,16 @@ template <class V> constexpr int chain_groups()
 // place the rotations ran five times slower there. Such columns are copied
 // into a window on the stack, pack_ld doubles apart (consecutive columns
 // start nine cache lines apart), and copied back once every chain has done
-// with them. The copies move the values and nothing else.
+// with them. The copies move the values and nothing else. A wavefront of
+// few chains (a record of a few QR steps) does too little work on each
+// column to pay for copying it twice: it stays in place, its front moving
+// a few columns at a time so that few columns are live at once (measured
+// at n = 1024 and 2048: the window took 1.2 to 3 times as long there, and
+// a front of 4 or 16 columns longer than one of 8).
 constexpr fint wave_chains = 32; // chains in one wavefront
 constexpr fint wave_step = 32;   // columns the front moves at a time
+constexpr fint narrow_chains = 16; // on crowded columns, wavefronts this small stay in place
+constexpr fint narrow_step = 8;    // the front of such a wavefront
 constexpr idx pack_rows = 64;    // rows of the window
 constexpr idx pack_ld = pack_rows + 8;
 constexpr fint pack_cols = 96; // columns of the window (54 KiB with the rows)
@@ -205,15 +212,15 @@ inline __attribute__((always_inline)) void chain_part(const PlaneRun& run, fint 
 }
 
 // Chains runs[0..nch-1] (nch <= wave_chains) on rows r0..r0+h-1, in place
-// or (when Packed, h <= pack_rows) through the window. A chain whose next
-// rotation is q has done with the columns below a + q (and with all of them
-// once it is through); the columns below the least of these over the
-// earlier chains, and below the front, are those a chain may rotate. The
-// columns below the least of them over all the chains are done with, and
-// leave the window.
+// or (when Packed, h <= pack_rows) through the window, the front moving step
+// columns at a time. A chain whose next rotation is q has done with the
+// columns below a + q (and with all of them once it is through); the
+// columns below the least of these over the earlier chains, and below the
+// front, are those a chain may rotate. The columns below the least of them
+// over all the chains are done with, and leave the window.
 template <class V, bool Packed>
 inline __attribute__((always_inline)) void wave_rows(const PlaneRun* runs, fint nch, Mat<double> x,
-                                                     idx r0, idx h)
+                                                     idx r0, idx h, fint step)
 {
     constexpr fint through = INT32_MAX;
     alignas(64) double buf[Packed ? pack_ld * pack_cols : 1];
@@ -233,7 +240,7 @@ inline __attribute__((always_inline)) void wave_rows(const PlaneRun* runs, fint 
         for (fint j = j0; j < j1; ++j) std::memcpy(x.col(j) + r0, win.col(j - b + 1), bytes);
     };
     for (fint front = lo;;) {
-        front = front > through - wave_step ? through : front + wave_step;
+        front = front > through - step ? through : front + step;
         fint live = through; // the lowest column a chain will still rotate
         for (fint k = 0; k < nch; ++k) {
             if (next[k] < runs[k].n) live = std::min(live, runs[k].a + next[k]);
@@ -279,12 +286,12 @@ template <class V>
 inline __attribute__((always_inline)) void wavefront(const PlaneRun* runs, fint nch, Mat<double> x,
                                                      idx r0, idx len, bool packed)
 {
-    if (!packed) {
-        wave_rows<V, false>(runs, nch, x, r0, len);
+    if (!packed || nch <= narrow_chains) {
+        wave_rows<V, false>(runs, nch, x, r0, len, packed ? narrow_step : wave_step);
         return;
     }
     for (idx s0 = 0; s0 < len; s0 += pack_rows)
-        wave_rows<V, true>(runs, nch, x, r0 + s0, std::min(pack_rows, len - s0));
+        wave_rows<V, true>(runs, nch, x, r0 + s0, std::min(pack_rows, len - s0), wave_step);
 }
 
 // Every run on one row block: the operations that are not chains one at a

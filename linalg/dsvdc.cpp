@@ -135,9 +135,14 @@ void pass1(Mat<double> x, fint r, fint nrow, fint j1, fint j2, const Pending& pe
     if (len <= 0) return;
     // From the last column down: pass 2 has just left the last columns in
     // the cache, and the order of the columns changes no result here.
+    // Columns a power of two apart (crowded_columns) take eight at a time:
+    // a chunk of sixteen of them falls into the same sets of the
+    // first-level cache, which hold fewer than that between the update and
+    // the products (at n = 1024 the reduction took 6% longer).
+    const fint widest = crowded_columns(x.ld()) ? panel : wide_panel;
     for (fint jh = j2; jh >= j1;) {
         const fint left = jh - j1 + 1;
-        const fint m = left >= wide_panel ? wide_panel : panel_width(std::min(panel, left));
+        const fint m = left >= widest ? widest : panel_width(std::min(panel, left));
         const fint j0 = jh - m + 1;
         double* cols[wide_panel];
         double c[wide_panel], acc[wide_panel];

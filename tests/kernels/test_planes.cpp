@@ -209,7 +209,8 @@ TEST(Planes, RecordedOperationsMatchOneAtATime)
                 // Columns at unrelated offsets, columns a multiple of eight
                 // apart starting some elements past a 64-byte boundary (the
                 // row blocks then begin on a register boundary), and
-                // columns a power of two apart (which go through the window).
+                // columns a power of two apart (which go through the window
+                // when more than a few QR steps come in a row).
                 for (int layout : {0, 1, 2}) {
                     const bool aligned = layout >= 1;
                     SCOPED_TRACE(layout == 0   ? "columns at any offset"

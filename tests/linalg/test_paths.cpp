@@ -23,17 +23,22 @@ struct Case {
     int rows, cols;
     int32_t job;
     int over; // 0: separate vectors, 1: U over A, 2: V over A
+    int lead; // leading dimension of every matrix (0: its rows)
 };
 
 const Case cases[] = {
-    {"square, both sets of vectors", 37, 37, 21, 0},
-    {"tall, all left vectors", 53, 35, 11, 0},
-    {"wide, right vectors", 30, 47, 1, 0},
-    {"square, U over A", 48, 48, 20, 1},
-    {"tall, V over A", 40, 33, 1, 2},
-    {"a batch and a record that fills", 270, 262, 21, 0},
-    {"wide by one", 64, 65, 21, 0},
-    {"values only", 90, 81, 0, 0},
+    {"square, both sets of vectors", 37, 37, 21, 0, 0},
+    {"tall, all left vectors", 53, 35, 11, 0, 0},
+    {"wide, right vectors", 30, 47, 1, 0, 0},
+    {"square, U over A", 48, 48, 20, 1, 0},
+    {"tall, V over A", 40, 33, 1, 2, 0},
+    {"a batch and a record that fills", 270, 262, 21, 0, 0},
+    {"wide by one", 64, 65, 21, 0, 0},
+    {"values only", 90, 81, 0, 0, 0},
+    // Columns a power of two apart, which the reduction takes eight at a
+    // time and the rotations through a window or with a narrow front.
+    {"a record that fills, columns 512 apart", 270, 262, 21, 0, 512},
+    {"U over A, columns 512 apart", 200, 150, 20, 1, 512},
 };
 
 struct Result {
@@ -44,8 +49,8 @@ struct Result {
 
 Result run(const Case& c, bool blocked)
 {
-    Result r{linalg_test::random_matrix(c.rows, c.cols, 700 + std::uint64_t(c.rows)),
-             Matrix(c.rows, c.rows, -3.0), Matrix(c.cols, c.cols, -3.0),
+    Result r{linalg_test::random_matrix(c.rows, c.cols, 700 + std::uint64_t(c.rows), c.lead),
+             Matrix(c.rows, c.rows, -3.0, c.lead), Matrix(c.cols, c.cols, -3.0, c.lead),
              std::vector<double>(std::size_t(c.cols) + 1, -3.0),
              std::vector<double>(std::size_t(c.cols), -3.0)};
     std::vector<double> work(std::size_t(c.rows), -3.0);
