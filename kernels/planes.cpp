@@ -95,10 +95,11 @@ inline bool is_chain(const PlaneRun& run)
 }
 
 // A chain on rows r0..r0+len-1: G vectors of rows at a time with the shared
-// column in registers, then one vector, then one row at a time.
+// column in registers, then one vector, then one row at a time. The
+// columns that rotations up to `fetch` read are fetched ahead.
 template <class V, int G>
 inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double> x, idx r0,
-                                                 idx len)
+                                                 idx len, fint fetch)
 {
     constexpr idx w = idx(sizeof(V) / sizeof(double));
     const fint n = run.n;
@@ -115,7 +116,7 @@ inline __attribute__((always_inline)) void chain(const PlaneRun& run, Mat<double
             splat(sv, cs[2 * q + 1]);
             double* xa = x.col(run.a + q) + r0 + i;
             const double* yb = xa + x.ld();
-            if (q + prefetch_ahead < n) {
+            if (q + prefetch_ahead < fetch) {
                 const double* ahead = yb + idx(prefetch_ahead) * x.ld();
 #pragma GCC unroll 8
                 for (int g = 0; g < G; g += int(8 / w)) __builtin_prefetch(ahead + g * w, 1);
@@ -201,14 +202,15 @@ constexpr fint pack_cols = 96; // columns of the window (54 KiB with the rows)
 // column j of the chain is column j - shift of x.
 template <class V>
 inline __attribute__((always_inline)) void chain_part(const PlaneRun& run, fint q0, fint q1,
-                                                      fint shift, Mat<double> x, idx r0, idx len)
+                                                      fint shift, Mat<double> x, idx r0, idx len,
+                                                      fint fetch)
 {
     PlaneRun part = run;
     part.n = q1 - q0;
     part.a += q0 - shift;
     part.b += q0 - shift;
     part.cs += 2 * idx(q0);
-    chain<V, chain_groups<V>()>(part, x, r0, len);
+    chain<V, chain_groups<V>()>(part, x, r0, len, fetch);
 }
 
 // Chains runs[0..nch-1] (nch <= wave_chains) on rows r0..r0+h-1, in place
@@ -273,7 +275,11 @@ inline __attribute__((always_inline)) void wave_rows(const PlaneRun* runs, fint 
             const PlaneRun& run = runs[k];
             const fint q1 = fint(std::min<idx>(run.n, idx(free) - run.a - 1));
             if (q1 > next[k]) {
-                chain_part<V>(run, next[k], q1, b - 1, win, wr0, h);
+                // The first chain reads columns no chain has brought in
+                // yet, also past its part: in place it fetches ahead into
+                // the next part too (from the window, the copies fetch).
+                const fint fetch = !Packed && k == 0 ? run.n - next[k] : q1 - next[k];
+                chain_part<V>(run, next[k], q1, b - 1, win, wr0, h, fetch);
                 next[k] = q1;
             }
             free = std::min(free, next[k] == run.n ? through : run.a + next[k]);
@@ -310,7 +316,7 @@ inline __attribute__((always_inline)) void block(const PlaneRun* runs, fint nrun
         fint k1 = k + 1;
         while (k1 < nruns && k1 - k < wave_chains && is_chain(runs[k1])) ++k1;
         if (k1 - k == 1) {
-            chain<V, chain_groups<V>()>(run, x, r0, len);
+            chain<V, chain_groups<V>()>(run, x, r0, len, run.n);
         } else {
             wavefront<V>(runs + k, k1 - k, x, r0, len, packed);
         }
