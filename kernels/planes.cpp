@@ -188,7 +188,7 @@ template <class V> constexpr int chain_groups()
 // few chains (a record of a few QR steps) does too little work on each
 // column to pay for copying it twice: it stays in place, its front moving
 // a few columns at a time so that few columns are live at once (measured
-// at n = 1024 and 2048: the window took 1.2 to 3 times as long there, and
+// at n = 1024 and 2048: the window took 1.1 to 3 times as long there, and
 // a front of 4 or 16 columns longer than one of 8).
 constexpr fint wave_chains = 32; // chains in one wavefront
 constexpr fint wave_step = 32;   // columns the front moves at a time
