@@ -4,8 +4,9 @@
 // step, one reflection at a time, every rotation at once to whole columns),
 // bit for bit, on shapes around the widths of the blocked forms: 16 columns
 // a panel and 16 reflections a leaf, 256 reflections a batch, a record of
-// 8192 operations that fills several times, tall, square and wide
-// matrices, every job, and vectors written over A. The orders are internal,
+// 14336 rotations that fills several times, tall, square and wide
+// matrices, every job, vectors written over A, and columns a power of two
+// apart. The orders are internal,
 // so this executable compiles the sources it needs instead of loading
 // libtarn.
 
