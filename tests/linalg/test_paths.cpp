@@ -6,9 +6,8 @@
 // a panel and 16 reflections a leaf, 256 reflections a batch, a record of
 // 14336 rotations that fills several times, tall, square and wide
 // matrices, every job, vectors written over A, and columns a power of two
-// apart. The orders are internal,
-// so this executable compiles the sources it needs instead of loading
-// libtarn.
+// apart. The orders are internal, so this executable compiles the
+// sources it needs instead of loading libtarn.
 
 #include "linalg/linalg.hpp"
 #include "matrices.hpp"
